@@ -1,0 +1,24 @@
+// Running processes and starting programs: the operating-system side of the
+// process lookup and shell start of the common routines.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qmx::platform {
+
+struct ProcessEntry {
+  long pid = 0;
+  std::string exe_name;  // file-name part of the executable, as the system reports it
+  std::string exe_path;  // full path of the executable; empty when it cannot be read
+};
+
+// Every process of the machine, in the order the system lists them.
+std::vector<ProcessEntry> ListProcesses();
+
+// Starts `program` with `args` in `working_dir` without waiting for it.
+// Returns an empty text on success, otherwise the system's reason.
+std::string StartProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& working_dir);
+
+}  // namespace qmx::platform
