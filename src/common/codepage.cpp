@@ -38,6 +38,14 @@ std::string Convert(const char* to, const char* from, const char* data, size_t s
 
 }  // namespace
 
+size_t Cp949CharacterCount(std::string_view cp949) {
+  size_t count = 0;
+  for (size_t i = 0; i < cp949.size(); ++count) {
+    i += static_cast<unsigned char>(cp949[i]) >= 0x81 && i + 1 < cp949.size() ? 2 : 1;
+  }
+  return count;
+}
+
 std::string Utf8ToCp949(std::string_view utf8) {
   return Convert("CP949", "UTF-8", utf8.data(), utf8.size());
 }

@@ -20,6 +20,10 @@ std::string Cp949ToUtf8(std::string_view cp949);
 std::u16string Cp949ToUtf16(std::string_view cp949);
 std::string Utf16ToCp949(std::u16string_view utf16);
 
+// Characters of a code page 949 text: a byte of 0x81 or more starts a
+// two-byte character. A declared text length counts these, as the database does.
+size_t Cp949CharacterCount(std::string_view cp949);
+
 // Korean literals are written in UTF-8 in the source; this turns one into the
 // code page 949 bytes that wire and database values hold. Callers that use
 // one often keep the result in a static.

@@ -13,11 +13,13 @@ struct ProcessEntry {
   std::string exe_path;  // full path of the executable; empty when it cannot be read
 };
 
-// Every process of the machine, in the order the system lists them.
+// Every process of the machine, in ascending process id (the snapshot order).
 std::vector<ProcessEntry> ListProcesses();
 
-// Starts `program` with `args` in `working_dir` without waiting for it.
-// Returns an empty text on success, otherwise the system's reason.
+// Starts `program` with `args` in `working_dir` (the current folder when empty)
+// without waiting for it; a bare file name is looked up in `working_dir`. The
+// program is detached from us: it never becomes our zombie and outlives us.
+// Returns an empty text once the program runs, otherwise the system's reason.
 std::string StartProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& working_dir);
 

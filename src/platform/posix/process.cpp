@@ -1,7 +1,8 @@
 #include "platform/process.h"
 
 #include <dirent.h>
-#include <spawn.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <system_error>
 
 extern char** environ;
 
@@ -34,6 +36,38 @@ std::string CommandName(long pid) {
   return name;
 }
 
+bool IsPidName(const char* name) {
+  if (*name == '\0') return false;
+  return std::all_of(name, name + std::strlen(name), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string ErrorText(int error) {
+  return std::generic_category().message(error);
+}
+
+// Writes errno to the report pipe and ends the forked child. Only
+// async-signal-safe calls are allowed between fork and exec.
+[[noreturn]] void ReportAndExit(int report_fd, int error) {
+  ssize_t ignored = write(report_fd, &error, sizeof(error));
+  (void)ignored;
+  _exit(127);
+}
+
+// The grandchild: gives the program a clean signal state (the parent may block
+// or ignore signals for its own handling) and replaces itself with it.
+[[noreturn]] void ExecInChild(int report_fd, const char* path, char* const* argv,
+                              const char* working_dir) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &default_action, nullptr);
+  if (*working_dir != '\0' && chdir(working_dir) != 0) ReportAndExit(report_fd, errno);
+  execve(path, argv, environ);
+  ReportAndExit(report_fd, errno);
+}
+
 }  // namespace
 
 std::vector<ProcessEntry> ListProcesses() {
@@ -42,7 +76,7 @@ std::vector<ProcessEntry> ListProcesses() {
   if (proc == nullptr) return processes;
   while (dirent* entry = readdir(proc)) {
     const char* name = entry->d_name;
-    if (*name == '\0' || !std::all_of(name, name + std::strlen(name), ::isdigit)) continue;
+    if (!IsPidName(name)) continue;
     ProcessEntry process;
     process.pid = std::stol(name);
     process.exe_path = ReadLink(std::string("/proc/") + name + "/exe");
@@ -60,25 +94,48 @@ std::vector<ProcessEntry> ListProcesses() {
   return processes;
 }
 
+// The started program must outlive us and must not stay a zombie, since we
+// never wait for it: a double fork hands it to init (or the nearest subreaper),
+// and only the short-lived middle child is reaped here. A close-on-exec pipe
+// carries the errno of a failed chdir, fork or exec back; end of file on it
+// means the exec succeeded.
 std::string StartProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& working_dir) {
-  std::string path = program;
-  if (path.find('/') == std::string::npos) path = working_dir + "/" + program;
-  if (access(path.c_str(), X_OK) != 0) return std::strerror(errno);
-
+  // A bare name is looked up in the working folder, which the child enters first.
+  std::string path = program.find('/') == std::string::npos ? "./" + program : program;
+  std::vector<std::string> owned = args;
   std::vector<char*> argv;
   argv.push_back(path.data());
-  std::vector<std::string> owned = args;
   for (std::string& arg : owned) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, working_dir.c_str());
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? std::string() : std::strerror(rc);
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return ErrorText(errno);
+  pid_t middle = fork();
+  if (middle < 0) {
+    int error = errno;
+    close(report[0]);
+    close(report[1]);
+    return ErrorText(error);
+  }
+  if (middle == 0) {
+    close(report[0]);
+    pid_t grandchild = fork();
+    if (grandchild < 0) ReportAndExit(report[1], errno);
+    if (grandchild == 0) ExecInChild(report[1], path.c_str(), argv.data(), working_dir.c_str());
+    _exit(0);
+  }
+  close(report[1]);
+  int error = 0;
+  ssize_t got;
+  do {
+    got = read(report[0], &error, sizeof(error));
+  } while (got < 0 && errno == EINTR);
+  close(report[0]);
+  while (waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  if (got == static_cast<ssize_t>(sizeof(error))) return ErrorText(error);
+  return {};
 }
 
 }  // namespace qmx::platform

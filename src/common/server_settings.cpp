@@ -1,0 +1,58 @@
+#include "common/server_settings.h"
+
+#include <limits>
+
+#include "common/settings_store.h"
+
+namespace qmx {
+namespace {
+
+constexpr int64_t kMaxWord = 0xFFFF;
+
+std::string TextOr(const FieldList& values, std::string_view name, std::string fallback) {
+  std::string value = values.Get(name);
+  return value.empty() ? fallback : value;
+}
+
+uint16_t WordOr(const FieldList& values, std::string_view name, uint16_t fallback) {
+  return static_cast<uint16_t>(IntegerSetting(values.Get(name), fallback, 0, kMaxWord));
+}
+
+std::optional<uint16_t> OptionalWord(const FieldList& values, std::string_view name) {
+  int64_t value = IntegerSetting(values.Get(name), -1, 0, kMaxWord);
+  if (value < 0) return std::nullopt;
+  return static_cast<uint16_t>(value);
+}
+
+}  // namespace
+
+ServerSettings LoadServerSettings() {
+  const FieldList values = ReadSettingsSection(kServerSection);
+  ServerSettings settings;
+  settings.mysql_host = TextOr(values, "MySqlHost", settings.mysql_host);
+  settings.mysql_port = PortSetting(values.Get("MySqlPort"), settings.mysql_port);
+  settings.mysql_socket = values.Get("MySqlSocket");
+  if (std::vector<std::string> names = SplitList(values.Get("MySqlProcess"), ','); !names.empty()) {
+    settings.mysql_process = std::move(names);
+  }
+  settings.mysql_data_dir = values.Get("MySqlDataDir");
+  settings.user_file_folder = values.Get("UserFileFolder");
+  settings.local_user = TextOr(values, "LocalUser", settings.local_user);
+  settings.local_password = values.Get("LocalPassword");
+  settings.central_host = values.Get("CentralHost");
+  settings.central_port = PortSetting(values.Get("CentralPort"), settings.central_port);
+  settings.central_user = TextOr(values, "CentralUser", settings.central_user);
+  settings.central_password = values.Get("CentralPassword");
+  settings.maker_site = values.Get("MakerSite");
+  settings.browser_page = values.Get("BrowserPage");
+  settings.scramble_multiplier = WordOr(values, "ScrambleMultiplier", settings.scramble_multiplier);
+  settings.scramble_addend = WordOr(values, "ScrambleAddend", settings.scramble_addend);
+  settings.scramble_default_key = OptionalWord(values, "ScrambleDefaultKey");
+  settings.customer_key = OptionalWord(values, "CustomerKey");
+  settings.dispatch_pause_ms =
+      static_cast<int>(IntegerSetting(values.Get("DispatchPauseMs"), settings.dispatch_pause_ms, 0,
+                                      std::numeric_limits<int>::max()));
+  return settings;
+}
+
+}  // namespace qmx

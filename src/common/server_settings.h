@@ -1,0 +1,44 @@
+// The server's own settings, section [Server] of the settings store: database
+// accounts and addresses, the maker's site and the installation's fixed values.
+// Every one is optional; an absent or malformed value takes the default below.
+// No password or key is built in: those without a default stay empty (unset).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qmx {
+
+struct ServerSettings {
+  std::string mysql_host = "LocalHost";
+  int mysql_port = 3306;
+  std::string mysql_socket;  // empty: the client library's default
+  // Executable names of the MySQL server; the first running match wins.
+  std::vector<std::string> mysql_process = {"mariadbd", "mysqld"};
+  // Empty: the caller derives the folder (the running server's --datadir,
+  // else /var/lib/mysql).
+  std::string mysql_data_dir;
+  // Empty: <data folder>/dataqmb/UserFile.
+  std::string user_file_folder;
+  std::string local_user = "opQMB";
+  std::string local_password;
+  std::string central_host;
+  int central_port = 3306;
+  std::string central_user = "ovrkq";
+  std::string central_password;
+  std::string maker_site;  // scheme and host
+  std::string browser_page;
+  uint16_t scramble_multiplier = 52845;
+  uint16_t scramble_addend = 22719;
+  std::optional<uint16_t> scramble_default_key;
+  std::optional<uint16_t> customer_key;  // the key of the scrambled customer number
+  int dispatch_pause_ms = 25;
+};
+
+// Reads [Server] afresh. Throws SettingsError only when the store cannot be
+// reached at all.
+ServerSettings LoadServerSettings();
+
+}  // namespace qmx
