@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/field_list.h"
 
@@ -63,6 +64,17 @@ const OperationEntry<Handler>* FindOperation(std::span<const OperationEntry<Hand
     if (EqualsIgnoreAsciiCase(entry.name, name)) return &entry;
   }
   return nullptr;
+}
+
+// Runs the operation "_" + `proc` of `table` on `handler`; false when the
+// table has none of that name.
+template <typename Handler>
+bool CallRegisteredOperation(std::span<const OperationEntry<Handler>> table, Handler& handler,
+                             std::string_view proc, const std::string& field_value) {
+  const OperationEntry<Handler>* entry = FindOperation(table, "_" + std::string(proc));
+  if (entry == nullptr) return false;
+  entry->run(handler, field_value);
+  return true;
 }
 
 }  // namespace qmx

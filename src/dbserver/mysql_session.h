@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct st_mysql;
@@ -19,16 +21,15 @@ namespace qmx {
 // A statement or connection the server refused; `code` is the server's error
 // number (0 when the client library failed on its own).
 struct MySqlError : std::runtime_error {
-  MySqlError(unsigned code, const std::string& message)
-      : std::runtime_error(message), code(code) {}
+  MySqlError(unsigned code, const std::string& message) : std::runtime_error(message), code(code) {}
   unsigned code;
 };
 
 // Where and as whom a session connects.
 struct MySqlTarget {
-  std::string host;      // "LocalHost" and "localhost" use the socket when one is set
+  std::string host;  // "localhost" in any case: the unix socket; else TCP
   unsigned port = 3306;
-  std::string socket;    // empty: the client library's default
+  std::string socket;  // empty: the client library's default
   std::string user;
   std::string password;
   std::string database;  // empty: none selected
@@ -62,12 +63,15 @@ class SqlParam {
 // What the server says of one result column.
 struct SqlColumn {
   std::string name;
-  int mysql_type = 0;      // enum_field_types
-  unsigned flags = 0;      // NOT_NULL_FLAG, ENUM_FLAG, BINARY_FLAG, ...
-  uint64_t length = 0;     // declared length in bytes
-  unsigned charset = 0;    // character set number; 63 is binary
+  int mysql_type = 0;           // enum_field_types
+  unsigned flags = 0;           // NOT_NULL_FLAG, ENUM_FLAG, BINARY_FLAG, ...
+  uint64_t length = 0;          // declared length in bytes
+  unsigned charset = 0;         // character set number; 63 is binary
   unsigned max_char_bytes = 1;  // bytes of the widest character of that set
   unsigned decimals = 0;
+  // ENUM and SET columns of a table: the declared type as the server shows
+  // it, "enum('Y','N')"; empty for other columns and computed ones.
+  std::string column_type;
 };
 
 // One fetched row: each value in the server's text form (dates
@@ -92,6 +96,10 @@ struct SqlResult {
   std::optional<size_t> ColumnIndex(std::string_view name) const;
 };
 
+// Initialises the client library once; safe to call from any thread, and
+// called by Connect, so a program needs it only to fail early.
+void InitMySqlLibrary();
+
 class MySqlSession {
  public:
   MySqlSession() = default;
@@ -99,7 +107,9 @@ class MySqlSession {
   MySqlSession(const MySqlSession&) = delete;
   MySqlSession& operator=(const MySqlSession&) = delete;
 
-  // Connects and runs "set names euckr"; an open session is closed first.
+  // Connects and runs "set names euckr"; an open session is closed first. A
+  // host "localhost" (any case) connects through the unix socket, any other
+  // host over TCP; an unreachable server fails after a connect timeout.
   void Connect(const MySqlTarget& target);
   void Disconnect();
   bool Connected() const { return mysql_ != nullptr; }
@@ -117,7 +127,19 @@ class MySqlSession {
   std::string QuoteLiteral(std::string_view text) const;
 
  private:
+  // The declared type of an ENUM or SET column, read once per table and
+  // session from the server's catalogue; empty when unknown.
+  std::string DeclaredEnumType(const std::string& database, const std::string& table,
+                               const std::string& column);
+
+  // The connection, or MySqlError when the session is not connected.
+  st_mysql* Handle() const;
+
   st_mysql* mysql_ = nullptr;
+  // (database, table) -> the (column, declared type) pairs of its ENUM and
+  // SET columns.
+  using ColumnTypes = std::vector<std::pair<std::string, std::string>>;
+  std::map<std::pair<std::string, std::string>, ColumnTypes> enum_types_;
 };
 
 }  // namespace qmx

@@ -25,8 +25,10 @@ class ResultFile {
   bool IsOpen() const { return stream_.is_open(); }
   // Appends bytes (the file is opened first if needed); throws on failure.
   void Append(std::string_view bytes);
-  // Writes `table` as a memory-table stream at the end and returns its size.
-  uint64_t AppendSection(const MemoryTable& table);
+  // Writes `table` as a memory-table stream at the end, built whole in memory
+  // first, closes the table (drops its fields and rows) and returns the
+  // stream's size. A closed table (one without fields) appends nothing: 0.
+  uint64_t AppendSection(MemoryTable& table);
   uint64_t Size() const { return size_; }
   const std::filesystem::path& Path() const { return path_; }
   // Flushes what was written so that the file can be sent from disk.

@@ -1,0 +1,26 @@
+// The registry of the DBUse family: the operations of every area in one table.
+#include <initializer_list>
+#include <vector>
+
+#include "dbserver/db_use.h"
+#include "dbserver/ops_users.h"
+
+namespace qmx {
+namespace {
+
+std::vector<OperationEntry<TDBUse>> JoinAreas(
+    std::initializer_list<std::span<const OperationEntry<TDBUse>>> areas) {
+  std::vector<OperationEntry<TDBUse>> all;
+  for (std::span<const OperationEntry<TDBUse>> area : areas)
+    all.insert(all.end(), area.begin(), area.end());
+  return all;
+}
+
+}  // namespace
+
+std::span<const OperationEntry<TDBUse>> TDBUse::Operations() {
+  static const std::vector<OperationEntry<TDBUse>> operations = JoinAreas({UserOperations()});
+  return operations;
+}
+
+}  // namespace qmx

@@ -1,0 +1,14 @@
+// The users area of the DBUse family: the office's user directory, groups,
+// login and personal messages.
+#pragma once
+
+#include <span>
+
+#include "dbserver/data_base.h"
+#include "dbserver/db_use.h"
+
+namespace qmx {
+
+std::span<const OperationEntry<TDBUse>> UserOperations();
+
+}  // namespace qmx

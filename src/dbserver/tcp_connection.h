@@ -1,0 +1,64 @@
+// One accepted TCP connection as a byte stream. Its own thread reads from it
+// while worker threads write replies to it and the close command may end it
+// from the main thread.
+#pragma once
+
+#include <asio.hpp>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string_view>
+
+#include "common/line_io.h"
+
+namespace qmx {
+
+class TcpConnection : public ByteStream {
+ public:
+  // `io` is the socket's context, kept alive for as long as the socket: a
+  // worker may hold the connection after the listener has gone.
+  TcpConnection(std::shared_ptr<asio::io_context> io, asio::ip::tcp::socket socket)
+      : io_(std::move(io)), socket_(std::move(socket)) {}
+
+  // Only the connection's own thread reads. The end of the peer or a Close
+  // reads as the end (0).
+  size_t ReadSome(std::span<char> buffer) override;
+  // One whole write; writes of different threads never mix.
+  void WriteAll(std::string_view bytes) override;
+
+  // Holds the write side for a reply made of several writes (a line and the
+  // file after it), so that no other reply comes between them.
+  class Writer : public ByteStream {
+   public:
+    size_t ReadSome(std::span<char> buffer) override;
+    void WriteAll(std::string_view bytes) override { connection_.WriteUnlocked(bytes); }
+
+   private:
+    friend class TcpConnection;
+    explicit Writer(TcpConnection& connection)
+        : connection_(connection), lock_(connection.write_mutex_) {}
+    TcpConnection& connection_;
+    std::unique_lock<std::mutex> lock_;
+  };
+  Writer LockWriter() { return Writer(*this); }
+
+  // False once either side has ended the connection.
+  bool IsOpen() const { return open_; }
+  // Ends the connection in both directions: a blocked read returns, later
+  // writes fail. Any thread; the socket is released with the object.
+  void Close();
+
+ private:
+  void WriteUnlocked(std::string_view bytes);
+
+  std::shared_ptr<asio::io_context> io_;
+  // Reading, writing and shutting down are each a single system call on the
+  // socket's descriptor, which the socket object leaves unchanged until it is
+  // destroyed; so they may run on different threads at once.
+  asio::ip::tcp::socket socket_;
+  std::mutex write_mutex_;
+  std::atomic<bool> open_{true};
+};
+
+}  // namespace qmx
