@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 repo=$PWD
 
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQMX_BUILD_TESTS=OFF >/dev/null
 ninja -C build
 bin="$repo/build/stage/Bin"
 
