@@ -59,6 +59,9 @@ void DbServer::AcceptLoop() {
     }
     platform::SetNotInherited(socket.native_handle());
     if (ClientCount() >= kMaxConnections) continue;  // the socket closes here
+    // A reply is a line and then the result file: without this the file's
+    // first segment would wait for the client's acknowledgement of the line.
+    socket.set_option(asio::ip::tcp::no_delay(true), error);
     auto client = std::make_shared<TClient>();
     client->connection = std::make_shared<TcpConnection>(io_, std::move(socket));
     DbServerConnect(client);
