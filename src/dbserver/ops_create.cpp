@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/field_list.h"
-#include "common/process_lookup.h"
+#include "dbserver/local_database.h"
 #include "dbserver/schema.h"
 #include "dbserver/sql_text.h"
 #include "platform/process.h"
@@ -49,17 +49,7 @@ void CreateLocalAccount(TDBCreate& handler) {
   session.Execute("flush privileges");
 }
 
-bool MySqlServerRuns(const std::vector<std::string>& exe_names) {
-  const std::vector<platform::ProcessEntry> processes = platform::ListProcesses();
-  for (const std::string& exe_name : exe_names) {
-    FieldList found;
-    FindProcessByExeName(found, exe_name, processes);
-    if (found.Has("ProcessID")) return true;
-  }
-  return false;
-}
-
-std::filesystem::path MySqlDataFolder(TDBCreate& handler) {
+std::filesystem::path ConnectedServerDataFolder(TDBCreate& handler) {
   const std::string& configured = handler.Context().settings.mysql_data_dir;
   if (!configured.empty()) return configured;
   // The server we are connected to knows its data folder exactly.
@@ -68,16 +58,21 @@ std::filesystem::path MySqlDataFolder(TDBCreate& handler) {
 }
 
 // The stored user and case files live beside the server's data, so the
-// folder is made only when the server runs on this machine. Only the last
-// level is created: making dataqmb/ ahead of the database would show the
-// server a database that was never created. A folder that cannot be made does
-// not undo a complete database; the file operations report it when used.
+// folder is made only when the server runs on this machine: the one the
+// program settled on at start when it keeps the office database, else the
+// one beside the data of the server we are connected to. Only the last level
+// is created: making dataqmb/ ahead of the database would show the server a
+// database that was never created. A folder that cannot be made does not undo
+// a complete database; the file operations report it when used.
 void MakeUserFileFolder(TDBCreate& handler) {
-  const ServerSettings& settings = handler.Context().settings;
-  if (!MySqlServerRuns(settings.mysql_process)) return;
-  const std::filesystem::path folder = settings.user_file_folder.empty()
-                                           ? MySqlDataFolder(handler) / "dataqmb" / "UserFile"
-                                           : std::filesystem::path(settings.user_file_folder);
+  const DbServerContext& context = handler.Context();
+  if (!FindMySqlServer(context.settings.mysql_process, platform::ListProcesses())) return;
+  std::filesystem::path folder = context.user_file_folder;
+  if (folder.empty()) {
+    folder = context.settings.user_file_folder.empty()
+                 ? ConnectedServerDataFolder(handler) / "dataqmb" / "UserFile"
+                 : std::filesystem::path(context.settings.user_file_folder);
+  }
   std::error_code ignored;
   std::filesystem::create_directory(folder, ignored);
 }
