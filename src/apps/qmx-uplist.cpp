@@ -14,6 +14,7 @@
 
 #include "common/codepage.h"
 #include "common/up_file.h"
+#include "tools/terminal_text.h"
 
 namespace qmx {
 namespace {
@@ -97,12 +98,8 @@ std::vector<std::string> SplitFields(std::string_view line) {
 }
 
 std::string ReadText(const std::string& utf8, std::string_view property, int line_number) {
-  try {
-    return Utf8ToCp949(utf8);
-  } catch (const CodePageError&) {
-    throw ToolError("line " + std::to_string(line_number) + ": " + std::string(property) +
-                    " is not UTF-8 or has no code page 949 form");
-  }
+  return TerminalTextToCp949(utf8,
+                             "line " + std::to_string(line_number) + ": " + std::string(property));
 }
 
 double ReadSize(const std::string& text, int line_number) {

@@ -1,0 +1,112 @@
+#include "tools/qmxc_options.h"
+
+#include <charconv>
+#include <istream>
+#include <vector>
+
+#include "tools/terminal_text.h"
+
+namespace qmx {
+namespace {
+
+constexpr double kMaxTimeoutSeconds = 24 * 60 * 60;
+
+std::string ToCp949(std::string_view utf8, std::string_view what) {
+  try {
+    return TerminalTextToCp949(utf8, what);
+  } catch (const TerminalTextError& error) {
+    throw UsageError(error.what());
+  }
+}
+
+// Cmd and Proc travel unescaped, so they cannot hold the line's own marks.
+std::string WireWord(std::string_view utf8, std::string_view what) {
+  if (utf8.find_first_of("#?\r\n") != std::string_view::npos) {
+    throw UsageError(std::string(what) + " must not hold \"#\", \"?\" or a line break");
+  }
+  return ToCp949(utf8, what);
+}
+
+void AddField(FieldList& fields, std::string_view argument) {
+  const size_t equals = argument.find('=');
+  if (equals == std::string_view::npos || equals == 0) {
+    throw UsageError("\"" + std::string(argument) + "\" is not name=value");
+  }
+  if (argument.find_first_of("\r\n") != std::string_view::npos) {
+    throw UsageError("field " + std::string(argument.substr(0, equals)) +
+                     ": a value with a line break cannot be sent in a field list");
+  }
+  const std::string what = "field " + std::string(argument.substr(0, equals));
+  fields.Set(ToCp949(argument.substr(0, equals), what), ToCp949(argument.substr(equals + 1), what));
+}
+
+int ParsePort(std::string_view text) {
+  int port = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (error != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535) {
+    throw UsageError("--port wants a number from 1 to 65535, not \"" + std::string(text) + "\"");
+  }
+  return port;
+}
+
+double ParseTimeout(std::string_view text) {
+  double seconds = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (error != std::errc() || end != text.data() + text.size() || !(seconds > 0) ||
+      seconds > kMaxTimeoutSeconds) {
+    throw UsageError("--timeout wants seconds above 0 and at most a day, not \"" +
+                     std::string(text) + "\"");
+  }
+  return seconds;
+}
+
+}  // namespace
+
+QmxcOptions ParseQmxcArguments(std::span<const std::string_view> arguments,
+                               std::istream& field_lines) {
+  QmxcOptions options;
+  std::vector<std::string_view> words;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (argument == "--help" || argument == "-h") {
+      options.help = true;
+      return options;
+    }
+    if (!argument.starts_with("--")) {
+      words.push_back(argument);
+      continue;
+    }
+    if (argument == "--fields-stdin") {
+      options.fields_from_stdin = true;
+      continue;
+    }
+    if (i + 1 == arguments.size()) throw UsageError(std::string(argument) + " wants a value");
+    const std::string_view value = arguments[++i];
+    if (argument == "--host") {
+      options.host = value;
+    } else if (argument == "--port") {
+      options.port = ParsePort(value);
+    } else if (argument == "--timeout") {
+      options.timeout_seconds = ParseTimeout(value);
+    } else if (argument == "--upload") {
+      options.upload_path = value;
+    } else if (argument == "--out") {
+      options.out_path = value;
+    } else {
+      throw UsageError("unknown option " + std::string(argument));
+    }
+  }
+  if (words.size() < 2) throw UsageError("CMD and PROC are needed");
+  options.cmd = WireWord(words[0], "CMD");
+  options.proc = WireWord(words[1], "PROC");
+  for (size_t i = 2; i < words.size(); ++i) AddField(options.fields, words[i]);
+  if (options.fields_from_stdin) {
+    for (std::string line; std::getline(field_lines, line);) {
+      if (line.ends_with('\r')) line.pop_back();
+      if (!line.empty()) AddField(options.fields, line);
+    }
+  }
+  return options;
+}
+
+}  // namespace qmx
