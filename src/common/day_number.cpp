@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/pa_file.h"
+
 namespace qmx {
 namespace {
 
@@ -136,6 +138,11 @@ std::string FormatDateTimeText(double date_time, bool with_seconds) {
     std::snprintf(text, sizeof text, " %02d:%02d", seconds / 3600, seconds / 60 % 60);
   }
   return FormatDateText(parts.day_number) + text;
+}
+
+std::string TodayText() {
+  const SaveTime now = LocalSaveTime();
+  return FormatDateText(DayNumberFromCivil({now.year, now.month, now.day}));
 }
 
 }  // namespace qmx

@@ -46,6 +46,9 @@ DateTimeParts SplitDateTime(double date_time);
 // "YYYY-MM-DD", exactly so; anything else throws DateError.
 int32_t ParseDateText(std::string_view text);
 std::string FormatDateText(int32_t day_number);
+// The machine's current local date as "YYYY-MM-DD": the "today" of write and
+// edit dates.
+std::string TodayText();
 
 // "YYYY-MM-DD HH:NN" or "YYYY-MM-DD HH:NN:SS", exactly so.
 double ParseDateTimeText(std::string_view text);

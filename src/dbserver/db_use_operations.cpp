@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "dbserver/db_use.h"
+#include "dbserver/ops_groups.h"
+#include "dbserver/ops_notes.h"
+#include "dbserver/ops_user_files.h"
 #include "dbserver/ops_users.h"
 
 namespace qmx {
@@ -19,7 +22,8 @@ std::vector<OperationEntry<TDBUse>> JoinAreas(
 }  // namespace
 
 std::span<const OperationEntry<TDBUse>> TDBUse::Operations() {
-  static const std::vector<OperationEntry<TDBUse>> operations = JoinAreas({UserOperations()});
+  static const std::vector<OperationEntry<TDBUse>> operations =
+      JoinAreas({UserOperations(), GroupOperations(), NoteOperations(), UserFileOperations()});
   return operations;
 }
 

@@ -1,5 +1,6 @@
-// The users area of the DBUse family: the office's user directory, groups,
-// login and personal messages.
+// The users area of the DBUse family: the office's user directory
+// (`_getUserInfo`, `_getAllUserStrings`, `_getAllUserMdb`, `_getFirmStrings`,
+// `_getAllLawyerAnd`).
 #pragma once
 
 #include <span>

@@ -12,7 +12,7 @@ namespace qmx {
 
 ResultFile::~ResultFile() {
   if (stream_.is_open()) stream_.close();
-  if (!path_.empty()) {
+  if (!path_.empty() && !keep_) {
     std::error_code ignored;  // a file that is already gone is fine
     std::filesystem::remove(path_, ignored);
   }
@@ -20,9 +20,22 @@ ResultFile::~ResultFile() {
 
 void ResultFile::Open() {
   if (stream_.is_open()) return;
+  if (keep_) throw std::logic_error("a stored result file takes nothing more");
   path_ = temp_folder_ / (NewGuidText() + ".D$$");
   stream_.open(path_, std::ios::binary | std::ios::out | std::ios::trunc);
   if (!stream_) throw std::runtime_error("cannot create the result file " + path_.string());
+}
+
+bool ResultFile::UseExisting(const std::filesystem::path& path) {
+  if (!path_.empty()) throw std::logic_error("the result file is already in use");
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  const uint64_t size = std::filesystem::file_size(path, error);
+  if (error) return false;
+  path_ = path;
+  size_ = size;
+  keep_ = true;
+  return true;
 }
 
 void ResultFile::Append(std::string_view bytes) {

@@ -1,7 +1,7 @@
 // The result file of one request: "{GUID}.D$$" in the temporary folder,
-// created on first use, filled with sections (memory-table streams) or with
-// one stored file's bytes, sent after the reply line and deleted when its
-// owner is released.
+// created on first use, filled with sections (memory-table streams), sent
+// after the reply line and deleted when its owner is released; or a stored
+// file sent as it is, which stays.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,7 @@ class MemoryTable;
 class ResultFile {
  public:
   explicit ResultFile(std::filesystem::path temp_folder) : temp_folder_(std::move(temp_folder)) {}
-  ~ResultFile();  // deletes the file
+  ~ResultFile();  // deletes the file unless it is a stored one
   ResultFile(const ResultFile&) = delete;
   ResultFile& operator=(const ResultFile&) = delete;
 
@@ -29,6 +29,9 @@ class ResultFile {
   // first, closes the table (drops its fields and rows) and returns the
   // stream's size. A closed table (one without fields) appends nothing: 0.
   uint64_t AppendSection(MemoryTable& table);
+  // Makes the existing file `path` the result, sent raw and left in place;
+  // false when it is not a regular file. Only before anything was written.
+  bool UseExisting(const std::filesystem::path& path);
   uint64_t Size() const { return size_; }
   const std::filesystem::path& Path() const { return path_; }
   // Flushes what was written so that the file can be sent from disk.
@@ -39,6 +42,7 @@ class ResultFile {
   std::filesystem::path path_;
   std::ofstream stream_;
   uint64_t size_ = 0;
+  bool keep_ = false;  // a stored file, not ours to delete
 };
 
 }  // namespace qmx

@@ -1,0 +1,37 @@
+// The condition that limits a list to the rows the requesting user may see:
+// rows shared with everybody, rows shared with a group in which the user
+// holds the list's right, and the user's own rows.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbserver/mysql_session.h"
+
+namespace qmx {
+
+// A piece of a WHERE clause with "?" placeholders and the values they bind,
+// in order; search builders join pieces with And.
+struct SqlCondition {
+  std::string text;
+  std::vector<SqlParam> params;
+
+  // Appends `piece` joined with AND; an empty piece adds nothing.
+  void And(const SqlCondition& piece);
+};
+
+// The lists that filter by visibility; each reads its columns through its
+// own qualifier and its own group right.
+enum class VisibilityList {
+  kSuits,        // cases: "A.", chkSuit
+  kSchedules,    // schedules, anniversaries and user files: no qualifier, chkSch
+  kClients,      // client directory list: "A.", chkClient
+  kSuitClients,  // client search for a case: "tbl_client.", no group right
+};
+
+// Reads the memberships of `user_id` through `session` and returns the
+// condition in parentheses.
+SqlCondition VisibilityFilter(MySqlSession& session, std::string_view user_id, VisibilityList list);
+
+}  // namespace qmx
