@@ -9,16 +9,6 @@ namespace {
 constexpr std::string_view kValueEnd = "#";
 constexpr std::string_view kLineEdge = "?";
 
-bool IsTrimmed(char c) {
-  return static_cast<unsigned char>(c) <= 32;
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsTrimmed(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsTrimmed(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // The trimmed text between the first occurrence of `tag` and the next "#";
 // nothing when the tag or its closing "#" is missing.
 std::optional<std::string_view> TaggedValue(std::string_view line, std::string_view tag) {
@@ -41,6 +31,13 @@ void AppendOptionalPart(std::string& line, std::string_view tag, std::string_vie
 }
 
 }  // namespace
+
+std::string_view Trim(std::string_view text) {
+  const auto trimmed = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  while (!text.empty() && trimmed(text.front())) text.remove_prefix(1);
+  while (!text.empty() && trimmed(text.back())) text.remove_suffix(1);
+  return text;
+}
 
 std::string ReplaceAll(std::string_view text, std::string_view pattern,
                        std::string_view replacement) {

@@ -23,6 +23,10 @@ inline constexpr std::string_view kOtherInfoTag = "&OtherInfo=#";
 inline constexpr std::string_view kChatIdTag = "&ChatId=#";
 inline constexpr std::string_view kDataTag = "&Data=#";
 
+// The text without the characters of codes 0 to 32 at both ends: how line
+// values and request fields are trimmed. Code page 949 bytes are never below 33.
+std::string_view Trim(std::string_view text);
+
 // Every occurrence of `pattern` replaced, scanning left to right; an empty
 // pattern leaves the text as it is.
 std::string ReplaceAll(std::string_view text, std::string_view pattern,

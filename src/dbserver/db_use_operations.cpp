@@ -4,6 +4,7 @@
 
 #include "dbserver/db_use.h"
 #include "dbserver/ops_groups.h"
+#include "dbserver/ops_login.h"
 #include "dbserver/ops_notes.h"
 #include "dbserver/ops_user_files.h"
 #include "dbserver/ops_users.h"
@@ -23,7 +24,8 @@ std::vector<OperationEntry<TDBUse>> JoinAreas(
 
 std::span<const OperationEntry<TDBUse>> TDBUse::Operations() {
   static const std::vector<OperationEntry<TDBUse>> operations =
-      JoinAreas({UserOperations(), GroupOperations(), NoteOperations(), UserFileOperations()});
+      JoinAreas({LoginOperations(), UserOperations(), GroupOperations(), NoteOperations(),
+                 UserFileOperations()});
   return operations;
 }
 

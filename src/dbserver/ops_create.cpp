@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/field_list.h"
+#include "common/wire_codec.h"
 #include "dbserver/local_database.h"
 #include "dbserver/schema.h"
 #include "dbserver/sql_text.h"
@@ -18,17 +19,8 @@ namespace {
 constexpr std::string_view kErrorSql = "ErrorSQL";
 constexpr std::string_view kMadeDataBase = "makeDataBase";
 
-// Leading and trailing blanks and control characters dropped; bytes of code
-// page 949 are never below 0x21, so Korean text is untouched.
-std::string Trimmed(std::string_view text) {
-  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
-
 std::string TrimmedField(const std::string& field_value, std::string_view name) {
-  return Trimmed(FieldList::FromText(field_value).Get(name));
+  return std::string(Trim(FieldList::FromText(field_value).Get(name)));
 }
 
 // The local account for host localhost with every global privilege, granting
