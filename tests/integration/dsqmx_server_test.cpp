@@ -266,7 +266,9 @@ TEST_F(DsQmxServerTest, TwoHundredConnectionsAtOnce) {
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(20ms);
   }
-  EXPECT_EQ(ThreadCount(program_->Pid()), idle_threads);
+  // At most as many as before the load: a thread of the start-up (the one
+  // that starts the message server) may still have been there at first.
+  EXPECT_LE(ThreadCount(program_->Pid()), idle_threads);
   EXPECT_TRUE(installation_.TempFiles().empty());
   ExpectStillAnswers();
 }
