@@ -266,8 +266,8 @@ TEST_F(DsQmxServerTest, TwoHundredConnectionsAtOnce) {
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(20ms);
   }
-  // At most as many as before the load: a thread of the start-up (the one
-  // that starts the message server) may still have been there at first.
+  // At most as many as before the load: the count taken right after start
+  // may still include a short-lived thread of the start-up.
   EXPECT_LE(ThreadCount(program_->Pid()), idle_threads);
   EXPECT_TRUE(installation_.TempFiles().empty());
   ExpectStillAnswers();
