@@ -39,6 +39,17 @@ std::string TrecClass::CustomerNumber() {
   return customer_number_;
 }
 
+void TrecClass::SetCustomerNumber(std::string_view number) {
+  std::lock_guard lock(mutex_);
+  const ServerSettings settings = LoadServerSettings();
+  if (!settings.customer_key) throw ScrambleError("the setting CustomerKey is not set");
+  WriteSetting("recClassID",
+               ScrambleText(number, *settings.customer_key,
+                            {settings.scramble_multiplier, settings.scramble_addend}),
+               kQmbSubkey);
+  customer_number_.clear();
+}
+
 int TrecClass::DbServerPort() {
   return PortSetting(ReadSetting("DsPort", kCommonSubkey), kDefaultDbServerPort);
 }

@@ -22,6 +22,9 @@ class TrecClass {
   // upper-cased; empty when absent, when the key is not set or when the stored
   // text does not un-scramble. Cached once it is not empty.
   std::string CustomerNumber();
+  // Stores `number` scrambled with CustomerKey as recClassID, as an
+  // installation does; ScrambleError when CustomerKey is not set.
+  void SetCustomerNumber(std::string_view number);
 
   // Read on every call.
   int DbServerPort();

@@ -41,6 +41,7 @@ ServerSettings LoadServerSettings() {
   settings.local_password = values.Get("LocalPassword");
   settings.central_host = values.Get("CentralHost");
   settings.central_port = PortSetting(values.Get("CentralPort"), settings.central_port);
+  settings.central_socket = values.Get("CentralSocket");
   settings.central_user = TextOr(values, "CentralUser", settings.central_user);
   settings.central_password = values.Get("CentralPassword");
   settings.maker_site = values.Get("MakerSite");

@@ -26,6 +26,7 @@ struct ServerSettings {
   std::string local_password;
   std::string central_host;
   int central_port = 3306;
+  std::string central_socket;  // for a CentralHost "localhost"; empty: the library's default
   std::string central_user = "ovrkq";
   std::string central_password;
   std::string maker_site;  // scheme and host

@@ -33,6 +33,7 @@ MySqlTarget ChooseMySqlTarget(const ServerSettings& settings, const std::string&
     MySqlTarget target;
     target.host = settings.central_host;
     target.port = static_cast<unsigned>(settings.central_port);
+    target.socket = settings.central_socket;
     target.user = settings.central_user;
     target.password = settings.central_password;
     target.database = kCentralDatabase;

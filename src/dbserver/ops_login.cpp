@@ -1,12 +1,11 @@
 #include "dbserver/ops_login.h"
 
 #include <array>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "common/field_list.h"
-#include "common/scrambler.h"
+#include "common/office_passwords.h"
 #include "common/settings_store.h"
 #include "common/wire_codec.h"
 #include "dbserver/sql_text.h"
@@ -27,23 +26,11 @@ bool YesColumn(const SqlResult& result, size_t row, std::string_view column) {
   return ColumnText(result, row, column) == "Y";
 }
 
-// The scramble key of an office's passwords. The settings were read once at
-// start-up, so the pure scrambler forms take them from the handler's context;
-// a code that is not a number needs the default key, which may be unset.
-uint16_t OfficeKey(const ServerSettings& settings, std::string_view cust_code) {
-  if (settings.scramble_default_key)
-    return KeyFromOfficeCode(cust_code, *settings.scramble_default_key);
-  if (!ParseIntegerText(cust_code))
-    throw ScrambleError("the setting ScrambleDefaultKey is not set");
-  return KeyFromOfficeCode(cust_code, 0);
-}
-
 // Letter case counts: the unscrambled text must equal the request's exactly.
+// The settings were read once at start-up and live in the handler's context.
 bool PasswordMatches(const TDBUse& db, std::string_view scrambled, std::string_view cust_code,
                      std::string_view password) {
-  const ServerSettings& settings = db.Context().settings;
-  const ScrambleConstants constants{settings.scramble_multiplier, settings.scramble_addend};
-  return UnscrambleText(scrambled, OfficeKey(settings, cust_code), constants) == password;
+  return UnscrambleOfficePassword(db.Context().settings, cust_code, scrambled) == password;
 }
 
 void LogIn(TDBUse& db, const std::string& field_value) {

@@ -176,6 +176,27 @@ TEST_F(LoginTest, UserLoginChecksThePasswordAndListsTheOfficesOtherUsers) {
   }
 }
 
+TEST_F(LoginTest, AnOfficeCodeThatIsNoNumberNeedsTheDefaultKey) {
+  AddUser("letters", "Pw!", "AB-7", kDefaultKey, "Letters", "NNY");
+  AddUser("solo", "alone", "2002", 2002, "Solo", "YYY");
+  DsQmxSettings settings = CentralSettings(server_);
+  std::erase_if(settings.server,
+                [](const auto& pair) { return pair.first == "ScrambleDefaultKey"; });
+  DsQmxInstallation without_key(settings);
+  DsQmxProcess program(without_key);
+  ASSERT_TRUE(program.WaitUntilListening()) << program.Stderr();
+
+  const auto log_in = [&](const char* user_id, const char* password) {
+    FieldList fields = Fields({{"user_id", user_id}, {"user_pw", password}, {"Host", "WAN"}});
+    return Request(without_key.Port(), RequestLine("DBUse", "LogIn", fields.Text()));
+  };
+  const DbReply letters = log_in("letters", "Pw!");
+  EXPECT_EQ(letters.Status(), "Error") << letters.failure;
+  EXPECT_EQ(letters.ReplyText().Text(), "");
+  EXPECT_TRUE(letters.file.empty());
+  EXPECT_EQ(log_in("solo", "alone").Status(), "LogOn");
+}
+
 TEST_F(LoginTest, AdministratorLoginNeedsThePairAndThePassword) {
   const SqlParam row[] = {SqlParam::Text("1001"), SqlParam::Text("admin"),
                           SqlParam::Text(Scrambled("AdPw", 1001))};

@@ -9,8 +9,8 @@
 
 namespace qmx::testing {
 
-PeopleTestDatabase::PeopleTestDatabase(std::string name)
-    : name_(std::move(name)), server_(LoadPrivateMariaDb()) {
+PeopleTestDatabase::PeopleTestDatabase(std::string name, const DsQmxSettings& settings)
+    : name_(std::move(name)), server_(LoadPrivateMariaDb()), installation_(settings) {
   session_.Connect({server_.host, server_.port, server_.socket, "root", server_.root_password, ""});
   session_.Execute("drop database if exists " + QuoteIdentifier(name_));
   session_.Execute("create database " + QuoteIdentifier(name_));

@@ -17,8 +17,9 @@ namespace qmx::testing {
 
 class PeopleTestDatabase {
  public:
-  // Creates `name` anew with every office table and starts DsQMX.
-  explicit PeopleTestDatabase(std::string name);
+  // Creates `name` anew with every office table and starts DsQMX with
+  // `settings`.
+  explicit PeopleTestDatabase(std::string name, const DsQmxSettings& settings = {});
   ~PeopleTestDatabase();
   PeopleTestDatabase(const PeopleTestDatabase&) = delete;
   PeopleTestDatabase& operator=(const PeopleTestDatabase&) = delete;
@@ -28,6 +29,8 @@ class PeopleTestDatabase {
   SqlResult Query(std::string_view sql, std::span<const SqlParam> params = {});
   // The first column of the first row, or "" when none.
   std::string One(std::string_view sql, std::span<const SqlParam> params = {});
+
+  const DsQmxInstallation& Installation() const { return installation_; }
 
   void AddUser(std::string_view user_id, std::string_view name, std::string_view postion);
 

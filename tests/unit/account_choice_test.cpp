@@ -16,6 +16,7 @@ ServerSettings Settings() {
   settings.local_password = "local-secret";
   settings.central_host = "central.example";
   settings.central_port = 3308;
+  settings.central_socket = "/run/central.sock";
   settings.central_user = "ovrkq";
   settings.central_password = "central-secret";
   return settings;
@@ -26,7 +27,7 @@ MySqlTarget Local(std::string user, std::string password, std::string database) 
           std::move(database)};
 }
 
-const MySqlTarget kCentral = {"central.example", 3308, "", "ovrkq", "central-secret", "test"};
+const MySqlTarget kCentral = {"central.example", 3308, "/run/central.sock", "ovrkq", "central-secret", "test"};
 
 struct ChoiceCase {
   std::string label;

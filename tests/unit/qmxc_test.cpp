@@ -21,17 +21,7 @@ namespace {
 using test::FakeDbServer;
 using After = FakeDbServer::AfterAnswer;
 
-struct ToolRun {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ShellQuoted(const std::string& argument) {
-  std::string quoted = "'";
-  for (char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+using test::ToolRun;
 
 std::string ReplyLine(std::string_view status, std::string_view text,
                       std::string_view file_size = "") {
@@ -90,17 +80,7 @@ class Qmxc : public ::testing::Test {
   std::string PathOf(const std::string& name) const { return (folder_.Path() / name).string(); }
 
   ToolRun Run(const std::vector<std::string>& args, const std::string& input = "") const {
-    test::WriteTextFile(PathOf("stdin"), input);
-    std::string command = ShellQuoted(std::string(QMX_STAGE_BIN) + "/qmxc");
-    for (const std::string& arg : args) command += " " + ShellQuoted(arg);
-    command += " < " + ShellQuoted(PathOf("stdin")) + " > " + ShellQuoted(PathOf("stdout")) + " 2> " +
-               ShellQuoted(PathOf("stderr")) + "; echo $? > " + ShellQuoted(PathOf("exit"));
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    ToolRun run;
-    run.exit_code = std::stoi(test::ReadTextFile(PathOf("exit")));
-    run.out = test::ReadTextFile(PathOf("stdout"));
-    run.err = test::ReadTextFile(PathOf("stderr"));
-    return run;
+    return test::RunProgram(folder_.Path(), std::string(QMX_STAGE_BIN) + "/qmxc", args, input);
   }
 
   // Runs qmxc against `server` with `args` after the port.
@@ -135,9 +115,9 @@ TEST_F(Qmxc, SendsTheFieldsInCodePage949InTheOrderGiven) {
 
 TEST_F(Qmxc, ReadsFurtherFieldsFromStandardInputWhenAsked) {
   FakeDbServer server(ReplyLine("makeDataBase", "LocalDb"));
-  const ToolRun run = RunAgainst(
-      server, {"--fields-stdin", "DBCreate", "LocalCreate", "$mySQL$=root"},
-      "Password=s3cret #?\r\n\n사용자=관리자\n");
+  const ToolRun run =
+      RunAgainst(server, {"--fields-stdin", "DBCreate", "LocalCreate", "$mySQL$=root"},
+                 "Password=s3cret #?\r\n\n사용자=관리자\n");
   EXPECT_EQ(run.exit_code, 0) << run.err;
   ASSERT_TRUE(server.Received().complete);
   EXPECT_EQ(FieldList::FromText(server.Received().line.Get("FieldValue")).Lines(),

@@ -239,6 +239,20 @@ TEST(TrecClass, CustomerNumberIsUnscrambledUpperCasedAndCachedOnceFound) {
   EXPECT_EQ(rec.CustomerNumber(), "QMX-" + Ko("갵") + "7");
 }
 
+TEST(TrecClass, SetCustomerNumberWritesWhatCustomerNumberReads) {
+  ScopedSettingsFile file;
+  TrecClass rec;
+  EXPECT_THROW(rec.SetCustomerNumber("1001"), ScrambleError);  // no key to scramble with
+  EXPECT_EQ(file.Read(), "");
+
+  file.Write("[Server]\nCustomerKey=7777\nScrambleMultiplier=1234\n");
+  rec.SetCustomerNumber("qmx-1001");
+  EXPECT_EQ(ReadSetting("recClassID", kQmbSubkey), ScrambleText("qmx-1001", 7777, {1234, 22719}));
+  EXPECT_EQ(rec.CustomerNumber(), "QMX-1001");
+  rec.SetCustomerNumber("2002");  // a new number replaces the cached one
+  EXPECT_EQ(rec.CustomerNumber(), "2002");
+}
+
 TEST(ServerSettings, DefaultsWhenAbsent) {
   ScopedSettingsFile file;
   ServerSettings settings = LoadServerSettings();
@@ -263,6 +277,7 @@ TEST(ServerSettings, ValuesAreReadAndMalformedOnesFallBack) {
       "MySqlHost=db.office\n"
       "MySqlPort=abc\n"
       "CentralPort=3307\n"
+      "CentralSocket=/run/central.sock\n"
       "MySqlProcess=,mysqld,,\n"
       "LocalPassword=" +
       Ko("비밀") +
@@ -276,6 +291,7 @@ TEST(ServerSettings, ValuesAreReadAndMalformedOnesFallBack) {
   EXPECT_EQ(settings.mysql_host, "db.office");
   EXPECT_EQ(settings.mysql_port, 3306);
   EXPECT_EQ(settings.central_port, 3307);
+  EXPECT_EQ(settings.central_socket, "/run/central.sock");
   EXPECT_EQ(settings.mysql_process, std::vector<std::string>{"mysqld"});
   EXPECT_EQ(settings.local_password, Ko("비밀") + " 1");
   EXPECT_EQ(settings.scramble_multiplier, 52845);

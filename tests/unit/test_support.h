@@ -1,5 +1,6 @@
-// Test support: private temporary folders, whole-file reads and writes, and a
-// settings file of the test's own that TARVO_REGISTRY points to while it lives.
+// Test support: private temporary folders, whole-file reads and writes, a
+// settings file of the test's own that TARVO_REGISTRY points to while it
+// lives, and running a staged program as the administrator would.
 #pragma once
 
 #include <cstdlib>
@@ -8,6 +9,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/guid.h"
 
@@ -72,5 +75,39 @@ class ScopedSettingsFile {
   std::filesystem::path path_;
   std::optional<std::string> previous_;
 };
+
+struct ToolRun {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+inline std::string ShellQuoted(const std::string& argument) {
+  std::string quoted = "'";
+  for (char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Runs `program` with `args`, `input` on its standard input and `environment`
+// added to ours; its input and output pass through files in `folder`.
+inline ToolRun RunProgram(
+    const std::filesystem::path& folder, const std::string& program,
+    const std::vector<std::string>& args, const std::string& input = "",
+    const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+  const auto file = [&](const char* name) { return (folder / name).string(); };
+  WriteTextFile(file("stdin"), input);
+  std::string command = "env";
+  for (const auto& [name, value] : environment) command += " " + ShellQuoted(name + "=" + value);
+  command += " " + ShellQuoted(program);
+  for (const std::string& arg : args) command += " " + ShellQuoted(arg);
+  command += " < " + ShellQuoted(file("stdin")) + " > " + ShellQuoted(file("stdout")) + " 2> " +
+             ShellQuoted(file("stderr")) + "; echo $? > " + ShellQuoted(file("exit"));
+  ToolRun run;
+  if (std::system(command.c_str()) != 0) return run;
+  run.exit_code = std::stoi(ReadTextFile(file("exit")));
+  run.out = ReadTextFile(file("stdout"));
+  run.err = ReadTextFile(file("stderr"));
+  return run;
+}
 
 }  // namespace qmx::test

@@ -1,0 +1,33 @@
+// The central registry tables as the administration tool creates them when
+// the central database lacks them: texts VARCHAR and Y/N values
+// ENUM('Y','N'), as in the office database, so that one reading rule serves
+// both. The login operations read only some of these columns; the office's
+// details are kept here too, as the source of what every directory row of
+// the office repeats.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbserver/mysql_session.h"
+#include "dbserver/schema.h"
+
+namespace qmx {
+
+inline constexpr std::string_view kCustomerTable = "tbl_qmb_customer";
+inline constexpr std::string_view kUserInfoTable = "tbl_qmb_userinfo";
+inline constexpr std::string_view kServerInfoTable = "tbl_qmb_serverinfo";
+inline constexpr std::string_view kDirectoryTable = "tbl_user";
+
+// The firm_ and tax_ columns of the office's user directory, in its order.
+std::vector<SchemaColumn> OfficeDetailColumns();
+
+// The three registry tables with their columns.
+std::vector<std::pair<std::string_view, std::vector<SchemaColumn>>> RegistryTables();
+
+// Creates those of the three tables that the session's database lacks and
+// returns their names.
+std::vector<std::string> CreateMissingRegistryTables(MySqlSession& central);
+
+}  // namespace qmx

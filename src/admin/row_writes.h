@@ -1,0 +1,19 @@
+// Inserting and updating one row from the tool's column values: the column
+// names come from the tool's own lists, every value is a bound parameter.
+#pragma once
+
+#include <string_view>
+
+#include "admin/admin_values.h"
+#include "dbserver/mysql_session.h"
+
+namespace qmx {
+
+void InsertRow(MySqlSession& session, std::string_view table, const AdminValues& values);
+
+// Sets `values` in the rows whose `key_column` equals `key`; nothing to set
+// changes nothing.
+void UpdateRows(MySqlSession& session, std::string_view table, const AdminValues& values,
+                std::string_view key_column, std::string_view key);
+
+}  // namespace qmx
