@@ -2,7 +2,9 @@
 # Installs what is missing, builds an optimised tree, stages the installation
 # under build/stage/ and runs the database server DsQMX in the foreground
 # against a MariaDB server, creating the office database on first start.
-# Ctrl-C stops everything this script started.
+# Ctrl-C stops everything this script started. With the private server it
+# also makes the central registry there (database "test", account of the
+# settings) and a demo office 1001 with two users (see the README).
 #
 # Everything the run keeps lives in run/ beside this repository:
 #   run/registry.ini   the settings file (TARVO_REGISTRY), mode 0600
@@ -32,11 +34,21 @@ setting() {  # section name: the value in the settings file, empty when absent
     inside && tolower($1) == tolower(name) { sub(/^[^=]*=/, ""); print; exit }' "$TARVO_REGISTRY"
 }
 
+new_secret() { head -c 12 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 10; }
+
+# Adds `name=value` to [Server] when the settings file has no such name yet.
+add_server_setting() {
+  [[ -n "$(setting Server "$1")" ]] && return 0
+  awk -v line="$1=$2" '{ print } tolower($0) == "[server]" { print line }' "$TARVO_REGISTRY" \
+    >"$TARVO_REGISTRY.new"
+  mv "$TARVO_REGISTRY.new" "$TARVO_REGISTRY"
+}
+
 # A settings file of our own on first start: the private server, a local
 # account password made here, the office database kept on this machine.
 if [[ ! -f "$TARVO_REGISTRY" ]]; then
   umask 077
-  local_password=$(head -c 12 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 10)
+  local_password=$(new_secret)
   cat >"$TARVO_REGISTRY" <<INI
 [QMB]
 LocalDB=-1
@@ -56,12 +68,38 @@ INI
   echo "Wrote the settings file $TARVO_REGISTRY"
 fi
 
+# A second run must neither take another program's port for its own DsQMX
+# nor stop the servers of the first run when it ends.
+port=$(setting Common DsPort)
+port=${port:-6719}
+if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+  echo "Port $port is taken (is another DsQMX running?)" >&2
+  exit 1
+fi
+
 started_mariadb=0
 mysql_socket=$(setting Server MySqlSocket)
 if [[ "$mysql_socket" == "$run/mariadb/"* ]]; then
   scripts/mariadb-private.sh start "$run/mariadb"
   started_mariadb=1
   root_password=$(cat "$run/mariadb/server.env.password")
+  # The central registry lives on the private server too (settings files of
+  # earlier runs get these values added once).
+  umask 077
+  add_server_setting CentralHost localhost
+  add_server_setting CentralSocket "$mysql_socket"
+  add_server_setting CentralUser ovrkq
+  add_server_setting CentralPassword "$(new_secret)"
+  add_server_setting CustomerKey "$((RANDOM % 65535 + 1))"
+  central_user=$(setting Server CentralUser)
+  central_password=$(setting Server CentralPassword)
+  # Root's password goes in through a file descriptor, not the command line.
+  mariadb --defaults-extra-file=<(printf '[client]\npassword=%s\n' "$root_password") \
+    --socket="$mysql_socket" -uroot <<SQL
+CREATE DATABASE IF NOT EXISTS test;
+CREATE USER IF NOT EXISTS '$central_user'@'localhost' IDENTIFIED BY '$central_password';
+GRANT ALL PRIVILEGES ON test.* TO '$central_user'@'localhost';
+SQL
 else
   echo "Using the MySQL server that $TARVO_REGISTRY names."
   read -r -s -p "Password of its root account (to create the office database if needed): " root_password
@@ -80,8 +118,6 @@ stop_all() {
 }
 trap stop_all INT TERM EXIT
 
-port=$(setting Common DsPort)
-port=${port:-6719}
 "$bin/DsQMX" &
 dsqmx_pid=$!
 for _ in $(seq 1 100); do
@@ -99,11 +135,28 @@ if ! "$bin/qmxc" --port "$port" DBUse getAllUserMdb | grep -qx 'status: getAllUs
     | "$bin/qmxc" --port "$port" --fields-stdin DBCreate LocalCreate '$mySQL$=root' cust_code=1
 fi
 
+# The demo office: made once, by the administration tool as an administrator
+# would; the passwords are the demo's published ones (README).
+if [[ $started_mariadb -eq 1 ]] && ! "$bin/qmx-admin" office list | cut -f1 | grep -qx 1001; then
+  echo "Creating the demo office 1001 with the users kim and lee ..."
+  echo admin1234 | "$bin/qmx-admin" office add 1001 aduser_id=admin LocalDB=Y \
+    firm_name="한빛 법률사무소" firm_owner="김민준" firm_phone=02-555-0100 \
+    firm_addr_1="서울특별시 서초구 서초대로 100" real_Ip=127.0.0.1
+  echo kim1234 | "$bin/qmx-admin" user add 1001 kim nickname="김변" userName="김민준" \
+    postion="변호사" mobile=010-1234-5678 phone=02-555-0101 level=1 db_del=Y
+  echo lee1234 | "$bin/qmx-admin" user add 1001 lee nickname="이실장" userName="이서연" \
+    postion="사무장" mobile=010-2345-6789 phone=02-555-0102 level=2
+  "$bin/qmx-admin" installation 1001
+fi
+
 cat <<TXT
 
 DsQMX is running on port $port (process $dsqmx_pid), settings in $TARVO_REGISTRY.
-Talk to it from another terminal with the same settings file:
+Talk to it from another terminal with the same settings file, for example
+log in as the demo user kim (password kim1234) and see the office's other user:
+  echo user_pw=kim1234 | TARVO_REGISTRY=$TARVO_REGISTRY $bin/qmxc --fields-stdin DBUse LogIn user_id=kim Host=WAN
   TARVO_REGISTRY=$TARVO_REGISTRY $bin/qmxc DBUse getAllUserMdb
+Offices and users: TARVO_REGISTRY=$TARVO_REGISTRY $bin/qmx-admin --help
 Ctrl-C stops DsQMX and the private MariaDB server.
 TXT
 wait "$dsqmx_pid"
