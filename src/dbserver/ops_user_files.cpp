@@ -7,6 +7,7 @@
 #include "common/day_number.h"
 #include "common/field_list.h"
 #include "common/packed_lines.h"
+#include "dbserver/search_conditions.h"
 #include "dbserver/stored_files.h"
 #include "dbserver/visibility_filter.h"
 
@@ -16,33 +17,11 @@ namespace {
 // A list of kinds this long or longer means every kind.
 constexpr size_t kAllKinds = 6;
 
-// The entries of a "%"-separated list; a final "%" ends the last entry
-// rather than starting an empty one.
-std::vector<std::string_view> PercentEntries(std::string_view list) {
-  std::vector<std::string_view> entries;
-  if (list.empty()) return entries;
-  if (list.back() == '%') list.remove_suffix(1);
-  size_t start = 0;
-  while (true) {
-    const size_t end = list.find('%', start);
-    entries.push_back(list.substr(start, end == std::string_view::npos ? end : end - start));
-    if (end == std::string_view::npos) return entries;
-    start = end + 1;
-  }
-}
-
 // suit_kind equal to one of the non-empty entries, when there are 1 to 5.
 SqlCondition KindCondition(std::string_view kind_list) {
   const std::vector<std::string_view> entries = PercentEntries(kind_list);
-  SqlCondition condition;
-  if (entries.size() >= kAllKinds) return condition;
-  for (std::string_view kind : entries) {
-    if (kind.empty()) continue;
-    condition.text += condition.text.empty() ? "(suit_kind = ?" : " or suit_kind = ?";
-    condition.params.push_back(SqlParam::Text(kind));
-  }
-  if (!condition.text.empty()) condition.text += ")";
-  return condition;
+  if (entries.size() >= kAllKinds) return {};
+  return EqualsOneOf("suit_kind", entries);
 }
 
 void FindUserFile(TDBUse& db, const std::string& field_value) {
@@ -55,7 +34,7 @@ void FindUserFile(TDBUse& db, const std::string& field_value) {
     where.And({"write_date >= ? and write_date <= ?", {SqlParam::Text(from), SqlParam::Text(to)}});
   }
   const std::string text = request.Get("sch_text");
-  if (!text.empty()) where.And({"doc_name like ?", {SqlParam::Text("%" + text + "%")}});
+  if (!text.empty()) where.And(Contains("doc_name", text));
   where.And(VisibilityFilter(db.Session(), request.Get("write_user"), VisibilityList::kSchedules));
   db.Result().Open();
   const uint64_t size =
@@ -130,14 +109,9 @@ void DelUserFile(TDBUse& db, const std::string& field_value) {
   db.BeginOperation();
   const FieldList keys = FieldList::FromText(field_value);
   if (!keys.Empty()) {
-    std::string sql = "delete from tbl_user_files where user_key in (";
-    std::vector<SqlParam> params;
-    for (const std::string& key : keys.Lines()) {
-      DeleteStoredFile(db, key);
-      sql += params.empty() ? "?" : ", ?";
-      params.push_back(SqlParam::Text(key));
-    }
-    db.Session().Execute(sql + ")", params);
+    for (const std::string& key : keys.Lines()) DeleteStoredFile(db, key);
+    const SqlCondition listed = InList("user_key", keys.Lines());
+    db.Session().Execute("delete from tbl_user_files where " + listed.text, listed.params);
   }
   db.EndOperation("delUserFile");
 }
