@@ -1,0 +1,486 @@
+// Case searches, frame data and the printed case list through a running
+// DsQMX over TCP, against an office database filled with many cases (with
+// persons, contacts, two to four parties and a hearing each); beside each,
+// in the same run, the same rows fetched straight with SQL on one kept
+// session. Prints the p50 of each and the ratio.
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/codepage.h"
+#include "common/db_client.h"
+#include "common/field_list.h"
+#include "common/rec_class.h"
+#include "common/server_settings.h"
+#include "dbserver/mysql_session.h"
+#include "dbserver/suit_code.h"
+
+namespace qmx {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kUsage =
+    "usage: bench_suit_search [--port P] [--cases N] [--requests N] [--no-fill]\n"
+    "Fills the office database dataqmb (through the local account of the settings\n"
+    "file; its password from the environment variable QMX_BENCH_MYSQL_PASSWORD)\n"
+    "with N cases (default 50000) and times, through DsQMX on port P (default the\n"
+    "setting DsPort), _findSuits (all cases, a text condition, hearings in a\n"
+    "quarter), _viewFramesData and _PrSuitsList of 500 cases, each --requests times\n"
+    "(default 20), against the same rows fetched with SQL. --no-fill keeps the\n"
+    "cases of an earlier run.\n";
+
+// The requesting user, who sees every case but those of the other user that
+// are not shared.
+constexpr std::string_view kUser = "user01";
+constexpr std::string_view kOtherUser = "user02";
+constexpr size_t kBatchRows = 500;
+constexpr int kPrintedCases = 500;
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Options {
+  int port = 0;
+  int cases = 50000;
+  int requests = 20;
+  bool fill = true;
+};
+
+int ParseCount(std::string_view text, std::string_view what, int low, int high) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+    throw UsageError(std::string(what) + " wants a number from " + std::to_string(low) + " to " +
+                     std::to_string(high));
+  }
+  return value;
+}
+
+std::optional<Options> ParseArguments(int argc, char** argv) {
+  Options options;
+  options.port = RecClass().DbServerPort();
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view name = argv[i];
+    if (name == "--help" || name == "-h") return std::nullopt;
+    if (name == "--no-fill") {
+      options.fill = false;
+      continue;
+    }
+    if (i + 1 == argc) throw UsageError("unknown option or missing value: " + std::string(name));
+    const std::string_view value = argv[++i];
+    if (name == "--port") {
+      options.port = ParseCount(value, name, 1, 65535);
+    } else if (name == "--cases") {
+      options.cases = ParseCount(value, name, kPrintedCases, 10000000);
+    } else if (name == "--requests") {
+      options.requests = ParseCount(value, name, 1, 100000);
+    } else {
+      throw UsageError("unknown option " + std::string(name));
+    }
+  }
+  return options;
+}
+
+MySqlTarget LocalTarget() {
+  const ServerSettings settings = LoadServerSettings();
+  const char* password = std::getenv("QMX_BENCH_MYSQL_PASSWORD");
+  std::string host = settings.mysql_host;
+  return {host,
+          static_cast<unsigned>(settings.mysql_port),
+          settings.mysql_socket,
+          settings.local_user,
+          password ? password : "",
+          "dataqmb"};
+}
+
+// ---- filling -------------------------------------------------------------------
+
+std::string Numbered(std::string_view prefix, int number, int width = 6) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%0*d", width, number);
+  return std::string(prefix) + digits;
+}
+
+// Dates spread over five years from 2021-01-01, as "YYYY-MM-DD".
+std::string DateOf(int number) {
+  using namespace std::chrono;
+  const year_month_day day{sys_days{2021y / January / 1} + days{number % 1826}};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
+                static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+  return text;
+}
+
+// Multi-row inserts of `columns`, `kBatchRows` rows a statement.
+class BatchInsert {
+ public:
+  BatchInsert(MySqlSession& session, std::string table, std::vector<std::string_view> columns)
+      : session_(session), table_(std::move(table)), columns_(std::move(columns)) {}
+  ~BatchInsert() = default;
+
+  void Add(std::vector<SqlParam> row) {
+    params_.insert(params_.end(), row.begin(), row.end());
+    if (++rows_ == kBatchRows) Flush();
+  }
+
+  void Flush() {
+    if (rows_ == 0) return;
+    std::string sql = "insert into " + table_ + " (";
+    std::string marks = "(";
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      sql += (i ? ", " : "") + std::string(columns_[i]);
+      marks += i ? ", ?" : "?";
+    }
+    sql += ") values ";
+    for (size_t row = 0; row < rows_; ++row) sql += (row ? ", " : "") + marks + ")";
+    session_.Execute(sql, params_);
+    params_.clear();
+    rows_ = 0;
+  }
+
+ private:
+  MySqlSession& session_;
+  std::string table_;
+  std::vector<std::string_view> columns_;
+  std::vector<SqlParam> params_;
+  size_t rows_ = 0;
+};
+
+std::vector<SuitKind> AllKinds() {
+  std::vector<SuitKind> kinds;
+  for (const char* category : {"민사", "형사", "가사", "행정", "기타"}) {
+    for (const std::string& detail : SuitCodes().GetKindDetails(Ko(category))) {
+      kinds.push_back({Ko(category), detail, SuitCodes().GetKindCode(Ko(category), detail)});
+    }
+  }
+  return kinds;
+}
+
+void Fill(MySqlSession& session, int cases) {
+  for (const char* table :
+       {"tbl_suits", "tbl_suit_per", "tbl_person", "tbl_per_work", "tbl_judg_fixed"})
+    session.Execute(std::string("delete from ") + table);
+  const std::vector<SuitKind> kinds = AllKinds();
+  const std::string statuses[] = {Ko("진행"), Ko("종결"), Ko("보류")};
+  const std::string sides[] = {Ko("의뢰인"), Ko("상대방"), Ko("관계인")};
+  const std::string today = DateOf(0);
+
+  BatchInsert suits(
+      session, "tbl_suits",
+      {"suit_key",         "suit_no",        "suit_name",   "suit_num",   "suit_kind",
+       "suit_kind_detail", "suit_kind_code", "suit_client", "suit_other", "suit_status",
+       "suim_dt",          "lawyer",         "nomi",        "b_value",    "control_suit",
+       "cost_accept",      "memo",           "write_user",  "view_type",  "view_group",
+       "write_date",       "edit_date"});
+  BatchInsert persons(session, "tbl_person",
+                      {"per_key", "per_kind", "per_name", "per_num", "per_addr_1", "per_addr_2",
+                       "tax_owner", "valid_per", "write_date", "edit_date"});
+  BatchInsert contacts(
+      session, "tbl_per_work",
+      {"per_key", "work_key", "work_name", "work_phone", "work_mobile", "write_date", "edit_date"});
+  BatchInsert parties(session, "tbl_suit_per",
+                      {"suit_per_key", "req_per", "req_suit", "delivery_1", "suit_key", "per_key",
+                       "work_key", "write_date", "edit_date"});
+  BatchInsert hearings(session, "tbl_judg_fixed",
+                       {"suit_key", "judg_key", "judg_date", "judg_time", "judg_content",
+                        "judg_kind", "write_date", "edit_date"});
+  const auto text = [](std::string_view value) { return SqlParam::Text(value); };
+
+  for (int i = 1; i <= cases; ++i) {
+    const std::string suit_key = Numbered("S", i);
+    const SuitKind& kind = kinds[static_cast<size_t>(i) % kinds.size()];
+    const std::vector<std::string> symbols = SuitCodes().GetSymbols(kind.code);
+    const std::string symbol = symbols.empty() ? Ko("가합") : symbols.front();
+    const int party_count = 2 + i % 3;
+    std::string client_name;
+    std::string other_name;
+    for (int j = 1; j <= party_count; ++j) {
+      const std::string per_key = Numbered("P", i) + "-" + std::to_string(j);
+      const std::string work_key = Numbered("W", i) + "-" + std::to_string(j);
+      const std::string name = Ko("당사자") + " " + std::to_string(i) + "-" + std::to_string(j);
+      const std::string& side = sides[std::min(j, 3) - 1];
+      if (j == 1) client_name = name;
+      if (j == 2) other_name = name;
+      persons.Add({text(per_key), text(Ko("개인")), text(name), text(Numbered("", i * 10 + j, 13)),
+                   text(Ko("서울특별시 서초구 ") + std::to_string(i)), text(Ko("101호")),
+                   text(name), text("Y"), text(today), text(today)});
+      contacts.Add({text(per_key), text(work_key), text(Ko("직장") + std::to_string(j)),
+                    text("02-555-" + Numbered("", i % 10000, 4)),
+                    text("010-1234-" + Numbered("", i % 10000, 4)), text(today), text(today)});
+      parties.Add({text(Numbered("SP", i) + "-" + std::to_string(j)), text(side), text(Ko("원고")),
+                   text(Ko("서울 송달주소")), text(suit_key), text(per_key), text(work_key),
+                   text(today), text(today)});
+    }
+    // Every tenth case is the other user's own, hidden from the requesting user.
+    const bool hidden = i % 10 == 0;
+    suits.Add({text(suit_key),
+               text(Numbered("", i)),
+               text(Ko("사건 ") + std::to_string(i)),
+               text("2024" + symbol + std::to_string(i)),
+               text(kind.category),
+               text(kind.detail),
+               text(kind.code),
+               text(client_name),
+               text(other_name),
+               text(statuses[i % 3]),
+               text(DateOf(i)),
+               text(Ko("변호사") + std::to_string(i % 7)),
+               text(Ko("직원") + std::to_string(i % 5)),
+               text(Ko("서울중앙지방법원")),
+               text(Ko("서울중앙지법")),
+               SqlParam::Integer(1000000 + i),
+               text(Ko("메모 ") + suit_key),
+               text(hidden ? kOtherUser : kUser),
+               text(hidden ? "OWN" : "ALL"),
+               text(""),
+               text(today),
+               text(today)});
+    hearings.Add({text(suit_key), text(Numbered("J", i)), text(DateOf(i * 7)), text("1000"),
+                  text(Ko("변론기일")), text(Ko("변론")), text(today), text(today)});
+  }
+  for (BatchInsert* batch : {&suits, &persons, &contacts, &parties, &hearings}) batch->Flush();
+}
+
+// ---- measuring -------------------------------------------------------------------
+
+struct Measurement {
+  std::string name;
+  std::function<size_t()> dsqmx;  // the size of the reply's result file
+  std::function<size_t()> sql;    // the number of rows fetched
+};
+
+// Counts the rows of a result without keeping them; keeps the first
+// column of the first row.
+class RowCounter : public SqlRowSink {
+ public:
+  void Columns(const std::vector<SqlColumn>&) override {}
+  void Row(SqlRow row) override {
+    if (rows++ == 0 && !row.empty() && row[0]) first = std::string(*row[0]);
+  }
+  size_t rows = 0;
+  std::string first;
+};
+
+double MedianMs(int requests, const std::function<size_t()>& run, size_t& size) {
+  std::vector<double> times;
+  for (int i = 0; i < requests; ++i) {
+    const Clock::time_point start = Clock::now();
+    size = run();
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+std::string Fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string Padded(std::string text, size_t width) {
+  return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+}
+
+// One DsQMX request; throws when no reply with `status` arrives.
+size_t DsQmxCall(int port, std::string_view proc, std::string_view status,
+                 const FieldList& fields) {
+  DbClient client("127.0.0.1", port, {.time_limit = std::chrono::seconds(300)});
+  const DbReply reply = client.Exchange({"DBUse", std::string(proc), fields.Text(), ""});
+  if (reply.outcome != DbOutcome::kReply || reply.status != status) {
+    throw std::runtime_error(std::string(proc) + ": " +
+                             (reply.error.empty() ? "status " + reply.status : reply.error));
+  }
+  return reply.result_file.size();
+}
+
+FieldList FindFields(std::initializer_list<std::pair<const char*, std::string>> extra) {
+  FieldList fields;
+  fields.Set("suit_date", "AA");
+  fields.Set("suit_status", "AA");
+  fields.Set("suit_kind", "CI%CR%FA%GT%ET");
+  fields.Set("schCnt", "0");
+  fields.Set("write_user", std::string(kUser));
+  for (const auto& [name, value] : extra) fields.Set(name, value);
+  return fields;
+}
+
+// What a direct client selects for a case search: the visible cases with the
+// computed progress column, newest number first.
+constexpr std::string_view kSuitsSelect =
+    "select A.*, if(A.moti_subject is null, null, concat(A.moti_subject, "
+    "if(A.moti_date is null or A.moti_date = '', '', concat('(', A.moti_date, ')')))) as moti "
+    "from tbl_suits A ";
+constexpr std::string_view kVisible = "(A.view_type = 'ALL' or A.write_user = ?)";
+
+RowCounter SqlQuery(MySqlSession& session, std::string_view sql, std::vector<SqlParam> params) {
+  RowCounter counter;
+  session.Query(sql, params, counter);
+  return counter;
+}
+
+size_t SqlRows(MySqlSession& session, std::string_view sql, std::vector<SqlParam> params) {
+  return SqlQuery(session, sql, std::move(params)).rows;
+}
+
+// The rows shown with one case: its proceedings tables and its parties with
+// their persons and contacts.
+size_t SqlFrameRows(MySqlSession& session, const std::string& suit_key) {
+  size_t rows = 0;
+  for (const char* table : {"tbl_judg_fixed", "tbl_unch_fixed", "tbl_motion_suit", "tbl_files_suit",
+                            "tbl_prepare_suit", "tbl_proc_fixed", "tbl_relate_suit"}) {
+    rows += SqlRows(session, std::string("select * from ") + table + " where suit_key = ?",
+                    {SqlParam::Text(suit_key)});
+  }
+  rows += SqlRows(session,
+                  "select B.*, C.per_name, C.branch_name, C.per_addr_1, C.per_addr_2, "
+                  "D.work_name, D.work_phone, D.work_fax, D.work_dept, D.work_position, "
+                  "D.work_mobile, D.work_email from tbl_suit_per B "
+                  "left join tbl_person C on C.per_key = B.per_key "
+                  "left join tbl_per_work D on D.work_key = B.work_key where B.suit_key = ?",
+                  {SqlParam::Text(suit_key)});
+  return rows;
+}
+
+// A case search as a direct client makes it: the visible cases matching
+// `where` (after `join`), then the frame rows of the first one.
+size_t SqlFind(MySqlSession& session, std::string_view join, std::string_view where,
+               std::vector<SqlParam> params) {
+  params.push_back(SqlParam::Text(kUser));
+  const RowCounter cases =
+      SqlQuery(session,
+               std::string(kSuitsSelect) + std::string(join) + " where " + std::string(where) +
+                   std::string(where.empty() ? "" : " and ") + std::string(kVisible) +
+                   " group by A.suit_key order by A.suit_no desc",
+               std::move(params));
+  return cases.rows + (cases.rows ? SqlFrameRows(session, cases.first) : 0);
+}
+
+std::vector<Measurement> Measurements(const Options& options, MySqlSession& session) {
+  const int port = options.port;
+  std::string printed_keys;
+  std::vector<SqlParam> printed_params;
+  std::string printed_marks;
+  for (int i = 1; i <= kPrintedCases; ++i) {
+    const std::string key = Numbered("S", i * (options.cases / kPrintedCases));
+    printed_keys += key + "%";
+    printed_marks += i == 1 ? "?" : ", ?";
+    printed_params.push_back(SqlParam::Text(key));
+  }
+  const std::string text_search = Ko("사건 12");
+  return {
+      {"_findSuits, all cases",
+       [=] { return DsQmxCall(port, "findSuits", "findSuits", FindFields({})); },
+       [&] { return SqlFind(session, "", "", {}); }},
+      {"_findSuits, case name contains",
+       [=] {
+         return DsQmxCall(
+             port, "findSuits", "findSuits",
+             FindFields({{"schCnt", "1"}, {"sch_type1", "AF"}, {"sch_text1", text_search}}));
+       },
+       [&, text_search] {
+         return SqlFind(session, "", "A.suit_name like ?",
+                        {SqlParam::Text("%" + text_search + "%")});
+       }},
+      {"_findSuits, hearings in a quarter",
+       [=] {
+         return DsQmxCall(port, "findSuits", "findSuits",
+                          FindFields({{"suit_date", "CA"},
+                                      {"suit_date1", "2024-01-01"},
+                                      {"suit_date2", "2024-03-31"}}));
+       },
+       [&] {
+         return SqlFind(session, "join tbl_judg_fixed J on J.suit_key = A.suit_key",
+                        "J.judg_date between ? and ?",
+                        {SqlParam::Text("2024-01-01"), SqlParam::Text("2024-03-31")});
+       }},
+      {"_viewFramesData, one case",
+       [=] {
+         FieldList fields;
+         fields.Set("suit_key", Numbered("S", 123));
+         return DsQmxCall(port, "viewFramesData", "viewFramesData", fields);
+       },
+       [&] { return SqlFrameRows(session, Numbered("S", 123)); }},
+      {"_PrSuitsList, 500 cases",
+       [=] {
+         FieldList fields;
+         fields.Set("suit_key", printed_keys);
+         fields.Set("SortField", "suit_no");
+         return DsQmxCall(port, "PrSuitsList", "getDbData", fields);
+       },
+       [&, printed_params, printed_marks] {
+         return SqlRows(session,
+                        "select A.*, B.req_per, B.input_od, C.per_name, C.branch_name, "
+                        "C.per_addr_1, C.per_addr_2, C.tax_num, C.per_num, C.tax_owner, "
+                        "D.home_phone, D.work_phone, D.work_mobile from tbl_suits A "
+                        "left join tbl_suit_per B on B.suit_key = A.suit_key "
+                        "left join tbl_person C on C.per_key = B.per_key "
+                        "left join tbl_per_work D on D.per_key = B.per_key "
+                        "where A.suit_key in (" +
+                            printed_marks + ") order by A.suit_key, B.input_od",
+                        printed_params);
+       }},
+  };
+}
+
+int Run(int argc, char** argv) {
+  std::optional<Options> parsed;
+  try {
+    parsed = ParseArguments(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "bench_suit_search: " << error.what() << '\n' << kUsage;
+    return 2;
+  }
+  if (!parsed) {
+    std::cout << kUsage;
+    return 0;
+  }
+  const Options& options = *parsed;
+  MySqlSession session;
+  session.Connect(LocalTarget());
+  if (options.fill) {
+    const Clock::time_point start = Clock::now();
+    Fill(session, options.cases);
+    std::cout << "filled " << options.cases << " cases in "
+              << Fixed(std::chrono::duration<double>(Clock::now() - start).count(), 1) << " s\n";
+  }
+  std::cout
+      << "DsQMX on port " << options.port << ", " << options.requests
+      << " requests each, p50 in ms; SQL: the same rows on one kept session\n\n"
+      << "                                     DsQMX   result bytes       SQL   rows   ratio\n";
+  for (const Measurement& measurement : Measurements(options, session)) {
+    size_t bytes = 0;
+    size_t rows = 0;
+    const double dsqmx = MedianMs(options.requests, measurement.dsqmx, bytes);
+    const double sql = MedianMs(options.requests, measurement.sql, rows);
+    std::string line = measurement.name;
+    line.resize(34, ' ');
+    std::cout << line << Padded(Fixed(dsqmx, 2), 8) << Padded(std::to_string(bytes), 15)
+              << Padded(Fixed(sql, 2), 10) << Padded(std::to_string(rows), 7)
+              << Padded("x" + Fixed(sql > 0 ? dsqmx / sql : 0, 2), 8) << '\n';
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace qmx
+
+int main(int argc, char** argv) {
+  try {
+    return qmx::Run(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "bench_suit_search: " << error.what() << '\n';
+    return 1;
+  }
+}
