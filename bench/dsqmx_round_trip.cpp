@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_text.h"
 #include "common/codepage.h"
 #include "common/db_client.h"
 #include "common/field_list.h"
@@ -33,6 +34,11 @@
 
 namespace qmx {
 namespace {
+
+using bench::Fixed;
+using bench::Padded;
+using bench::ParseCount;
+using bench::UsageError;
 
 using Clock = std::chrono::steady_clock;
 
@@ -62,10 +68,6 @@ constexpr std::string_view kUsage =
     "The floors' password comes from the environment variable\n"
     "QMX_BENCH_MYSQL_PASSWORD, never from the command line.\n";
 
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 struct MySqlOptions {
   std::string host;
   unsigned port = 3306;
@@ -85,16 +87,6 @@ struct Options {
 };
 
 // ---- options -----------------------------------------------------------------
-
-int ParseCount(std::string_view text, std::string_view what, int low, int high) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
-    throw UsageError(std::string(what) + " wants a number from " + std::to_string(low) + " to " +
-                     std::to_string(high) + ", not \"" + std::string(text) + "\"");
-  }
-  return value;
-}
 
 void AddField(FieldList& fields, std::string_view utf8) {
   const size_t equals = utf8.find('=');
@@ -314,16 +306,6 @@ Figures Measure(int clients, int requests, const MakerFactory& factory) {
   figures.succeeded = static_cast<int>(figures.latencies_ms.size());
   std::sort(figures.latencies_ms.begin(), figures.latencies_ms.end());
   return figures;
-}
-
-std::string Fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
-std::string Padded(std::string text, size_t width) {
-  return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
 }
 
 void PrintFigures(std::string_view name, int clients, const Figures& figures) {

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_text.h"
 #include "common/codepage.h"
 #include "common/db_client.h"
 #include "common/field_list.h"
@@ -26,6 +27,11 @@
 
 namespace qmx {
 namespace {
+
+using bench::Fixed;
+using bench::Padded;
+using bench::ParseCount;
+using bench::UsageError;
 
 using Clock = std::chrono::steady_clock;
 
@@ -46,26 +52,12 @@ constexpr std::string_view kOtherUser = "user02";
 constexpr size_t kBatchRows = 500;
 constexpr int kPrintedCases = 500;
 
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 struct Options {
   int port = 0;
   int cases = 50000;
   int requests = 20;
   bool fill = true;
 };
-
-int ParseCount(std::string_view text, std::string_view what, int low, int high) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
-    throw UsageError(std::string(what) + " wants a number from " + std::to_string(low) + " to " +
-                     std::to_string(high));
-  }
-  return value;
-}
 
 std::optional<Options> ParseArguments(int argc, char** argv) {
   Options options;
@@ -281,16 +273,6 @@ double MedianMs(int requests, const std::function<size_t()>& run, size_t& size) 
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
-}
-
-std::string Fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
-std::string Padded(std::string text, size_t width) {
-  return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
 }
 
 // One DsQMX request; throws when no reply with `status` arrives.
