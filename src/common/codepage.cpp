@@ -36,14 +36,24 @@ std::string Convert(const char* to, const char* from, const char* data, size_t s
   return out;
 }
 
+// Bytes of the character that starts at `at`.
+size_t CharacterBytes(std::string_view cp949, size_t at) {
+  return static_cast<unsigned char>(cp949[at]) >= 0x81 && at + 1 < cp949.size() ? 2 : 1;
+}
+
 }  // namespace
 
 size_t Cp949CharacterCount(std::string_view cp949) {
   size_t count = 0;
-  for (size_t i = 0; i < cp949.size(); ++count) {
-    i += static_cast<unsigned char>(cp949[i]) >= 0x81 && i + 1 < cp949.size() ? 2 : 1;
-  }
+  for (size_t i = 0; i < cp949.size(); ++count) i += CharacterBytes(cp949, i);
   return count;
+}
+
+std::string_view Cp949Prefix(std::string_view cp949, size_t characters) {
+  size_t end = 0;
+  for (size_t count = 0; count < characters && end < cp949.size(); ++count)
+    end += CharacterBytes(cp949, end);
+  return cp949.substr(0, end);
 }
 
 std::string Utf8ToCp949(std::string_view utf8) {

@@ -23,9 +23,13 @@ bool TDBUse::CallOperation(std::string_view proc, const std::string& field_value
   return CallRegisteredOperation(Operations(), *this, proc, field_value);
 }
 
-uint64_t TDBUse::AppendQuerySection(std::string_view sql, std::span<const SqlParam> params) {
+void TDBUse::FillTable(std::string_view sql, std::span<const SqlParam> params) {
   FillFromQuery fill(table_);
   session_.Query(sql, params, fill);
+}
+
+uint64_t TDBUse::AppendQuerySection(std::string_view sql, std::span<const SqlParam> params) {
+  FillTable(sql, params);
   return result_.AppendSection(table_);
 }
 

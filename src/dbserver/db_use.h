@@ -29,6 +29,8 @@ class TDBUse : public TDataBase {
   MemoryTable& Table() { return table_; }
   ResultFile& Result() { return result_; }
   const DbServerContext& Context() const { return context_; }
+  // Fills the memory table from a query, dropping what it held.
+  void FillTable(std::string_view sql, std::span<const SqlParam> params = {});
   // Fills the memory table from a query and appends it as one section;
   // returns the section's size.
   uint64_t AppendQuerySection(std::string_view sql, std::span<const SqlParam> params = {});

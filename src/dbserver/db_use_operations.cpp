@@ -6,6 +6,8 @@
 #include "dbserver/ops_groups.h"
 #include "dbserver/ops_login.h"
 #include "dbserver/ops_notes.h"
+#include "dbserver/ops_suit_lists.h"
+#include "dbserver/ops_suits.h"
 #include "dbserver/ops_user_files.h"
 #include "dbserver/ops_users.h"
 
@@ -25,7 +27,7 @@ std::vector<OperationEntry<TDBUse>> JoinAreas(
 std::span<const OperationEntry<TDBUse>> TDBUse::Operations() {
   static const std::vector<OperationEntry<TDBUse>> operations =
       JoinAreas({LoginOperations(), UserOperations(), GroupOperations(), NoteOperations(),
-                 UserFileOperations()});
+                 UserFileOperations(), SuitOperations(), SuitListOperations()});
   return operations;
 }
 

@@ -1,6 +1,7 @@
 #include "dbserver/user_records.h"
 
 #include <charconv>
+#include <limits>
 
 #include "common/codepage.h"
 
@@ -88,6 +89,14 @@ std::optional<int64_t> WholeNumber(std::string_view text) {
   const auto [ptr, error] = std::from_chars(text.data(), end, value);
   if (text.empty() || error != std::errc() || ptr != end) return std::nullopt;
   return value;
+}
+
+int32_t AmountValue(std::string_view text) {
+  const std::optional<int64_t> value = WholeNumber(text);
+  if (!value || *value < std::numeric_limits<int32_t>::min() ||
+      *value > std::numeric_limits<int32_t>::max())
+    return 0;
+  return static_cast<int32_t>(*value);
 }
 
 }  // namespace qmx

@@ -77,4 +77,8 @@ bool IsSessionLine(std::string_view line);
 // `text` as a whole number; nothing for any other text.
 std::optional<int64_t> WholeNumber(std::string_view text);
 
+// `text` as an amount: a 32-bit whole number; 0 for any other text, a number
+// out of that range included.
+int32_t AmountValue(std::string_view text);
+
 }  // namespace qmx
