@@ -336,16 +336,14 @@ size_t SqlFrameRows(MySqlSession& session, const std::string& suit_key) {
 }
 
 // A case search as a direct client makes it: the visible cases matching
-// `where` (after `join`), then the frame rows of the first one.
-size_t SqlFind(MySqlSession& session, std::string_view join, std::string_view where,
-               std::vector<SqlParam> params) {
+// `where`, then the frame rows of the first one.
+size_t SqlFind(MySqlSession& session, std::string_view where, std::vector<SqlParam> params) {
   params.push_back(SqlParam::Text(kUser));
-  const RowCounter cases =
-      SqlQuery(session,
-               std::string(kSuitsSelect) + std::string(join) + " where " + std::string(where) +
-                   std::string(where.empty() ? "" : " and ") + std::string(kVisible) +
-                   " group by A.suit_key order by A.suit_no desc",
-               std::move(params));
+  const RowCounter cases = SqlQuery(session,
+                                    std::string(kSuitsSelect) + " where " + std::string(where) +
+                                        std::string(where.empty() ? "" : " and ") +
+                                        std::string(kVisible) + " order by A.suit_no desc",
+                                    std::move(params));
   return cases.rows + (cases.rows ? SqlFrameRows(session, cases.first) : 0);
 }
 
@@ -364,7 +362,7 @@ std::vector<Measurement> Measurements(const Options& options, MySqlSession& sess
   return {
       {"_findSuits, all cases",
        [=] { return DsQmxCall(port, "findSuits", "findSuits", FindFields({})); },
-       [&] { return SqlFind(session, "", "", {}); }},
+       [&] { return SqlFind(session, "", {}); }},
       {"_findSuits, case name contains",
        [=] {
          return DsQmxCall(
@@ -372,8 +370,7 @@ std::vector<Measurement> Measurements(const Options& options, MySqlSession& sess
              FindFields({{"schCnt", "1"}, {"sch_type1", "AF"}, {"sch_text1", text_search}}));
        },
        [&, text_search] {
-         return SqlFind(session, "", "A.suit_name like ?",
-                        {SqlParam::Text("%" + text_search + "%")});
+         return SqlFind(session, "A.suit_name like ?", {SqlParam::Text("%" + text_search + "%")});
        }},
       {"_findSuits, hearings in a quarter",
        [=] {
@@ -383,8 +380,9 @@ std::vector<Measurement> Measurements(const Options& options, MySqlSession& sess
                                       {"suit_date2", "2024-03-31"}}));
        },
        [&] {
-         return SqlFind(session, "join tbl_judg_fixed J on J.suit_key = A.suit_key",
-                        "J.judg_date between ? and ?",
+         return SqlFind(session,
+                        "exists (select 1 from tbl_judg_fixed J where J.suit_key = A.suit_key "
+                        "and J.judg_date between ? and ?)",
                         {SqlParam::Text("2024-01-01"), SqlParam::Text("2024-03-31")});
        }},
       {"_viewFramesData, one case",

@@ -1,7 +1,9 @@
 #include "common/memory_table.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "common/codepage.h"
@@ -112,13 +114,51 @@ std::optional<size_t> MemoryTable::FieldIndex(std::string_view name) const {
   return std::nullopt;
 }
 
+MemoryTable::MemoryTable(const MemoryTable& other)
+    : fields_(other.fields_),
+      slot_offsets_(other.slot_offsets_),
+      row_bytes_(other.row_bytes_),
+      row_count_(other.row_count_),
+      rows_per_chunk_(other.rows_per_chunk_),
+      variable_bytes_(other.variable_bytes_),
+      value_bytes_(other.value_bytes_),
+      present_texts_(other.present_texts_) {
+  for (const Chunk& chunk : other.chunks_) {
+    Chunk& copy = chunks_.emplace_back(NewChunk());
+    std::memcpy(copy.get(), chunk.get(), rows_per_chunk_ * row_bytes_);
+  }
+}
+
+MemoryTable& MemoryTable::operator=(const MemoryTable& other) {
+  if (this != &other) {
+    MemoryTable copy(other);
+    std::swap(*this, copy);
+  }
+  return *this;
+}
+
+MemoryTable::Chunk MemoryTable::NewChunk() const {
+  // calloc: fresh pages from the system are zero already and need no clearing.
+  char* chunk = static_cast<char*>(std::calloc(rows_per_chunk_, std::max<size_t>(row_bytes_, 1)));
+  if (chunk == nullptr) throw std::bad_alloc();
+  return Chunk(chunk);
+}
+
 size_t MemoryTable::AppendRow() {
-  rows_.resize(rows_.size() + row_bytes_);
-  return row_count_++;
+  AddRows(1);
+  return row_count_ - 1;
+}
+
+void MemoryTable::AddRows(size_t count) {
+  if (row_count_ == 0)
+    rows_per_chunk_ = std::max<size_t>(1, kChunkBytes / std::max<size_t>(row_bytes_, 1));
+  const size_t rows = row_count_ + count;
+  while (chunks_.size() * rows_per_chunk_ < rows) chunks_.push_back(NewChunk());
+  row_count_ = rows;
 }
 
 void MemoryTable::Reserve(size_t rows, size_t variable_bytes) {
-  rows_.reserve(rows * row_bytes_);
+  chunks_.reserve(rows / rows_per_chunk_ + 1);
   variable_bytes_.reserve(variable_bytes);
 }
 
@@ -137,7 +177,7 @@ const char* MemoryTable::Slot(size_t row, size_t field) const {
     throw MemoryTableError("no value at row " + std::to_string(row) + ", field " +
                            std::to_string(field));
   }
-  return rows_.data() + row * row_bytes_ + slot_offsets_[field];
+  return RowBlock(row) + slot_offsets_[field];
 }
 
 char* MemoryTable::TypedSlot(size_t row, size_t field, std::initializer_list<FieldType> types) {

@@ -3,7 +3,9 @@
 // carries to the clients.
 //
 // Rows are held compactly, without a heap allocation per value: each row is
-// one fixed-size block in a single buffer, where a fixed-size value takes a
+// one fixed-size block, the blocks side by side in chunks of about a
+// megabyte (so that a table of many rows grows without copying what it
+// holds), where a fixed-size value takes a
 // presence byte and its stream bytes (so the stream codec copies it as is)
 // and a text or blob takes a presence byte and the place and length of its
 // bytes in one shared buffer. Replacing a text or blob with a longer one
@@ -13,7 +15,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -80,6 +84,13 @@ class MemoryTable {
  public:
   // The stream gives a name at most 255 bytes including its terminator.
   static constexpr size_t kMaxNameBytes = 254;
+
+  MemoryTable() = default;
+  MemoryTable(const MemoryTable& other);
+  MemoryTable& operator=(const MemoryTable& other);
+  MemoryTable(MemoryTable&&) noexcept = default;
+  MemoryTable& operator=(MemoryTable&&) noexcept = default;
+  ~MemoryTable() = default;
 
   // Adds a field after the others; only a table without rows takes fields.
   // `size` counts for codes 1 and 20 only; other types have their own.
@@ -173,6 +184,22 @@ class MemoryTable {
     std::memcpy(slot + 9, &ref.length, sizeof ref.length);
   }
 
+  // Bytes of one chunk of row blocks, zeroed when made: a null row.
+  static constexpr size_t kChunkBytes = size_t{1} << 20;
+  struct FreeChunk {
+    void operator()(char* chunk) const { std::free(chunk); }
+  };
+  using Chunk = std::unique_ptr<char[], FreeChunk>;
+
+  // The block of row `row`, which must exist.
+  char* RowBlock(size_t row) const {
+    return chunks_[row / rows_per_chunk_].get() + row % rows_per_chunk_ * row_bytes_;
+  }
+  // Makes room for `count` more null rows.
+  void AddRows(size_t count);
+  // A chunk of null rows.
+  Chunk NewChunk() const;
+
   char* Slot(size_t row, size_t field);
   const char* Slot(size_t row, size_t field) const;
   // The slot of a field that must be of one of `types`.
@@ -185,7 +212,8 @@ class MemoryTable {
   std::vector<size_t> slot_offsets_;
   size_t row_bytes_ = 0;
   size_t row_count_ = 0;
-  std::vector<char> rows_;
+  size_t rows_per_chunk_ = 1;  // set with the first row
+  std::vector<Chunk> chunks_;
   std::string variable_bytes_;
   // What the stream writer needs to size its output without a pass over the
   // rows: the bytes of all present texts and blobs, and the number of

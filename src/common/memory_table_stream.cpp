@@ -155,7 +155,7 @@ class MemoryTableCodec {
                            char* out) {
     const char* variable = table.variable_bytes_.data();
     for (size_t row = 0; row < table.row_count_; ++row) {
-      const char* block = table.rows_.data() + row * table.row_bytes_;
+      const char* block = table.RowBlock(row);
       for (const FieldPlan& plan : plans) {
         const char* slot = block + plan.slot_offset;
         if (plan.form == ValueForm::kFixed) {
@@ -191,15 +191,14 @@ class MemoryTableCodec {
       }
       ++row_count;
     }
-    table.rows_.resize(row_count * table.row_bytes_);
+    table.AddRows(row_count);
     table.variable_bytes_.resize(variable_bytes);
-    table.row_count_ = row_count;
     table.value_bytes_ = variable_bytes;
     table.present_texts_ = present_texts;
     reader.Seek(records_start);
-    char* block = table.rows_.data();
     uint64_t variable_end = 0;
-    for (size_t row = 0; row < row_count; ++row, block += table.row_bytes_) {
+    for (size_t row = 0; row < row_count; ++row) {
+      char* block = table.RowBlock(row);
       for (const FieldPlan& plan : plans) {
         const StreamValue value = ReadValue(reader, plan);
         if (!value.present) continue;  // the block is all zeros: null

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "common/field_list.h"
+#include "dbserver/declared_types.h"
 
 namespace qmx {
 namespace {
@@ -306,6 +307,7 @@ void MySqlSession::Connect(const MySqlTarget& target) {
     ThrowConnectionError(mysql.get());
   }
   mysql_ = mysql.release();
+  server_ = local ? "socket " + target.socket : target.host + ":" + std::to_string(target.port);
   try {
     Execute("set names euckr");
   } catch (...) {
@@ -317,7 +319,7 @@ void MySqlSession::Connect(const MySqlTarget& target) {
 void MySqlSession::Disconnect() {
   if (mysql_ != nullptr) mysql_close(mysql_);
   mysql_ = nullptr;
-  enum_types_.clear();
+  server_.clear();
 }
 
 MYSQL* MySqlSession::Handle() const {
@@ -383,19 +385,21 @@ std::string MySqlSession::QuoteLiteral(std::string_view text) const {
 std::string MySqlSession::DeclaredEnumType(const std::string& database, const std::string& table,
                                            const std::string& column) {
   if (database.empty() || table.empty()) return {};
-  auto found = enum_types_.find({database, table});
-  if (found == enum_types_.end()) {
+  // The same names on another server are another table.
+  const std::string key = server_ + '\n' + database + '\n' + table;
+  std::optional<DeclaredColumnTypes> types = DeclaredTypes().Find(key);
+  if (!types) {
     const SqlParam params[] = {SqlParam::Text(database), SqlParam::Text(table)};
     const SqlResult declared = Query(
         "select column_name, column_type from information_schema.columns"
         " where table_schema = ? and table_name = ? and data_type in ('enum', 'set')",
         params);
-    ColumnTypes types;
+    types.emplace();
     for (const auto& row : declared.rows)
-      types.emplace_back(row[0].value_or(""), row[1].value_or(""));
-    found = enum_types_.emplace(std::pair{database, table}, std::move(types)).first;
+      types->emplace_back(row[0].value_or(""), row[1].value_or(""));
+    DeclaredTypes().Store(key, *types);
   }
-  for (const auto& [name, type] : found->second) {
+  for (const auto& [name, type] : *types) {
     if (EqualsIgnoreAsciiCase(name, column)) return type;
   }
   return {};

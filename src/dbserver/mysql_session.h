@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -127,8 +126,8 @@ class MySqlSession {
   std::string QuoteLiteral(std::string_view text) const;
 
  private:
-  // The declared type of an ENUM or SET column, read once per table and
-  // session from the server's catalogue; empty when unknown.
+  // The declared type of an ENUM or SET column, read from the server's
+  // catalogue and kept a while for every session; empty when unknown.
   std::string DeclaredEnumType(const std::string& database, const std::string& table,
                                const std::string& column);
 
@@ -136,10 +135,7 @@ class MySqlSession {
   st_mysql* Handle() const;
 
   st_mysql* mysql_ = nullptr;
-  // (database, table) -> the (column, declared type) pairs of its ENUM and
-  // SET columns.
-  using ColumnTypes = std::vector<std::pair<std::string, std::string>>;
-  std::map<std::pair<std::string, std::string>, ColumnTypes> enum_types_;
+  std::string server_;  // which server the session reached, for the type cache
 };
 
 }  // namespace qmx

@@ -8,6 +8,7 @@
 
 #include "common/field_list.h"
 #include "common/wire_codec.h"
+#include "dbserver/declared_types.h"
 #include "dbserver/local_database.h"
 #include "dbserver/schema.h"
 #include "dbserver/sql_text.h"
@@ -82,6 +83,8 @@ bool DatabaseExists(MySqlSession& session, std::string_view name) {
 
 void BuildSchema(MySqlSession& session, std::string_view suffix) {
   for (const std::string& statement : SchemaStatements(suffix)) session.Execute(statement);
+  // Tables of these names may have existed before with other columns.
+  DeclaredTypes().Forget();
 }
 
 // The request's cust_code plays no part. The account is made on the runner's

@@ -7,6 +7,7 @@
 #include "common/codepage.h"
 #include "common/day_number.h"
 #include "common/memory_table_packed.h"
+#include "common/memory_table_stream.h"
 
 namespace qmx {
 namespace {
@@ -229,6 +230,41 @@ TEST(MemoryTable, EqualityComparesValuesNotStorage) {
   b.SetText(0, 0, "");
   a.SetNull(0, 0);
   EXPECT_NE(a, b);  // nor is the empty text
+}
+
+// Many rows are held in chunks; values on both sides of a chunk's edge must
+// stay apart through copies and the stream.
+TEST(MemoryTable, RowsAcrossChunksKeepTheirValuesThroughCopiesAndTheStream) {
+  MemoryTable table;
+  for (int field = 0; field < 40; ++field)
+    table.AddField("f" + std::to_string(field), FieldType::kText, 20);
+  table.AddField("n", FieldType::kInteger);
+  const size_t rows = 6000;  // some 3 MB of row blocks: several chunks
+  for (size_t row = 0; row < rows; ++row) {
+    ASSERT_EQ(table.AppendRow(), row);
+    if (row % 7 == 0) continue;  // null rows in between
+    table.SetText(row, row % 40, "t" + std::to_string(row));
+    table.SetInt(row, 40, static_cast<int64_t>(row));
+  }
+  const MemoryTable copy = table;
+  MemoryTable assigned;
+  assigned.AddField("old", FieldType::kInteger);
+  assigned.AppendRow();
+  assigned = copy;
+  const MemoryTable loaded = ReadMemoryTableStream(WriteMemoryTableStream(table));
+  for (const MemoryTable* other :
+       std::initializer_list<const MemoryTable*>{&copy, &assigned, &loaded}) {
+    ASSERT_EQ(*other, table);
+    for (size_t row = 0; row < rows; ++row) {
+      if (row % 7 == 0) {
+        ASSERT_TRUE(other->IsNull(row, 40)) << row;
+        continue;
+      }
+      ASSERT_EQ(other->GetText(row, row % 40), "t" + std::to_string(row)) << row;
+      ASSERT_EQ(other->GetInt(row, 40), static_cast<int64_t>(row)) << row;
+      ASSERT_TRUE(other->IsNull(row, (row + 1) % 40)) << row;
+    }
+  }
 }
 
 TEST(MemoryTablePacked, DecimalTextsRoundTrip) {
