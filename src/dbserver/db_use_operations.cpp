@@ -3,9 +3,12 @@
 #include <vector>
 
 #include "dbserver/db_use.h"
+#include "dbserver/ops_clients.h"
 #include "dbserver/ops_groups.h"
 #include "dbserver/ops_login.h"
 #include "dbserver/ops_notes.h"
+#include "dbserver/ops_persons.h"
+#include "dbserver/ops_suit_parties.h"
 #include "dbserver/ops_user_files.h"
 #include "dbserver/ops_users.h"
 
@@ -23,9 +26,9 @@ std::vector<OperationEntry<TDBUse>> JoinAreas(
 }  // namespace
 
 std::span<const OperationEntry<TDBUse>> TDBUse::Operations() {
-  static const std::vector<OperationEntry<TDBUse>> operations =
-      JoinAreas({LoginOperations(), UserOperations(), GroupOperations(), NoteOperations(),
-                 UserFileOperations()});
+  static const std::vector<OperationEntry<TDBUse>> operations = JoinAreas(
+      {LoginOperations(), UserOperations(), GroupOperations(), NoteOperations(),
+       UserFileOperations(), PersonOperations(), ClientOperations(), SuitPartyOperations()});
   return operations;
 }
 
