@@ -3,10 +3,13 @@
 #include <vector>
 
 #include "dbserver/db_use.h"
+#include "dbserver/ops_clients.h"
 #include "dbserver/ops_groups.h"
 #include "dbserver/ops_login.h"
 #include "dbserver/ops_notes.h"
+#include "dbserver/ops_persons.h"
 #include "dbserver/ops_suit_lists.h"
+#include "dbserver/ops_suit_parties.h"
 #include "dbserver/ops_suits.h"
 #include "dbserver/ops_user_files.h"
 #include "dbserver/ops_users.h"
@@ -27,7 +30,8 @@ std::vector<OperationEntry<TDBUse>> JoinAreas(
 std::span<const OperationEntry<TDBUse>> TDBUse::Operations() {
   static const std::vector<OperationEntry<TDBUse>> operations =
       JoinAreas({LoginOperations(), UserOperations(), GroupOperations(), NoteOperations(),
-                 UserFileOperations(), SuitOperations(), SuitListOperations()});
+                 UserFileOperations(), PersonOperations(), ClientOperations(),
+                 SuitPartyOperations(), SuitOperations(), SuitListOperations()});
   return operations;
 }
 

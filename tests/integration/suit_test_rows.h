@@ -1,5 +1,5 @@
 // Test support for the case operations: rows seeded straight into the office
-// database, and the parts of a reply as a client reads them.
+// database, and reply values in UTF-8.
 #pragma once
 
 #include <initializer_list>
@@ -14,6 +14,7 @@
 #include "common/memory_table.h"
 #include "dsqmx_process.h"
 #include "people_test_database.h"
+#include "reply_reading.h"
 
 namespace qmx::testing {
 
@@ -22,17 +23,6 @@ namespace qmx::testing {
 using SeedValues = std::initializer_list<std::pair<std::string_view, std::string_view>>;
 
 void Seed(PeopleTestDatabase& db, std::string_view table, SeedValues values);
-
-// The sections of `reply` named in `names`, cut at the sizes the reply gives
-// and parsed; fails the test when the sizes do not add up to the file.
-std::map<std::string, MemoryTable> ReplySections(const DbReply& reply,
-                                                 std::span<const std::string_view> names);
-
-// The values of `column` row by row, converted to UTF-8 (null as "").
-std::vector<std::string> ColumnTexts(const MemoryTable& table, std::string_view column);
-
-// The names of the lines of `fields`, in order.
-std::vector<std::string> FieldNames(const FieldList& fields);
 
 // The value of `name` in UTF-8.
 std::string Utf8Field(const FieldList& fields, std::string_view name);

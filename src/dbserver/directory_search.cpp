@@ -1,0 +1,70 @@
+#include "dbserver/directory_search.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "dbserver/fill_from_query.h"
+#include "dbserver/search_conditions.h"
+#include "dbserver/user_records.h"
+
+namespace qmx {
+namespace {
+
+const SearchCode& CodeOf(const DirectorySearch& search, std::string_view code) {
+  for (const SearchCode& known : search.codes) {
+    if (known.code == code) return known;
+  }
+  throw std::invalid_argument("unknown search code " + std::string(code));
+}
+
+SqlCondition KindCondition(const DirectorySearch& search, const FieldList& request) {
+  const std::string list = request.Get(search.kind_column);
+  const std::vector<std::string_view> entries = PercentEntries(list);
+  if (search.all_kinds != 0 && entries.size() >= search.all_kinds) return {};
+  return EqualsOneOf("A." + std::string(search.kind_column), entries);
+}
+
+// The statement of the search. Conditions on contacts join the contacts, so
+// that all of them hold for the same contact and an entry comes once per
+// matching contact.
+SqlCondition SearchStatement(const DirectorySearch& search, const FieldList& request,
+                             const SqlCondition& also) {
+  SqlCondition where = KindCondition(search, request);
+  bool contacts = false;
+  const int64_t count = WholeNumber(request.Get("schCnt")).value_or(0);
+  for (int n = 1; n <= count; ++n) {
+    const SearchCode& code = CodeOf(search, request.GetEntry("sch_type", n));
+    const std::string text = request.GetEntry("sch_text", n);
+    contacts = contacts || code.column.starts_with("W.");
+    where.And(code.begins ? BeginsWith(code.column, text) : Contains(code.column, text));
+  }
+  where.And(also);
+  const std::string key(search.key_column);
+  std::string sql = "select A.* from " + std::string(search.table) + " A";
+  if (contacts) {
+    sql += " join " + std::string(search.cases.contacts.table) + " W on W." + key + " = A." + key;
+  }
+  if (!where.text.empty()) sql += " where " + where.text;
+  return {sql, where.params};
+}
+
+}  // namespace
+
+void RunDirectorySearch(TDBUse& db, FieldList& reply, const DirectorySearch& search,
+                        const FieldList& request, const SqlCondition& also) {
+  const SqlCondition statement = SearchStatement(search, request, also);
+  FillFromQuery fill(db.Table());
+  db.Session().Query(statement.text, statement.params, fill);
+  const bool found = db.Table().RowCount() > 0;
+  const std::optional<size_t> key = db.Table().FieldIndex(search.key_column);
+  const std::string first_key = found && key ? db.Table().GetText(0, *key) : std::string();
+  db.Result().Open();
+  const uint64_t size = db.Result().AppendSection(db.Table());
+  reply.Set(search.key_column, first_key);
+  reply.Set(search.section, std::to_string(size));
+  if (found) AppendContactsAndCases(db, reply, search.cases, first_key);
+}
+
+}  // namespace qmx
