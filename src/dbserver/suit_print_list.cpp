@@ -102,15 +102,11 @@ constexpr std::string_view kFirstOfSide =
 constexpr std::string_view kWithoutParties =
     "not exists (select 1 from tbl_suit_per F where F.suit_key = A.suit_key)";
 
-// One joined row, NULL kept apart from the empty text.
+// One joined row; NULL reads as the empty text.
 class JoinedRow {
  public:
   JoinedRow(const SqlResult& result, size_t row) : result_(result), row_(row) {}
-  std::optional<std::string> Value(std::string_view column) const {
-    const std::optional<size_t> index = result_.ColumnIndex(column);
-    return index ? result_.rows[row_][*index] : std::nullopt;
-  }
-  std::string Text(std::string_view column) const { return Value(column).value_or(""); }
+  std::string Text(std::string_view column) const { return ColumnText(result_, row_, column); }
 
  private:
   const SqlResult& result_;
@@ -210,13 +206,16 @@ PrintRow CaseRow(const JoinedRow& row, const std::string& today) {
 // tax number when it has one) and the phones of the contact.
 void SetParty(PrintRow& out, const JoinedRow& row, const SideColumns& side) {
   out.Set(side.case_field, row.Text(side.case_column));
+  // The record writes store an empty text for a field left empty, so empty
+  // counts as absent here, as NULL does.
   std::string name = row.Text("per_name");
-  if (const std::optional<std::string> branch = row.Value("branch_name")) name += " " + *branch;
+  if (const std::string branch = row.Text("branch_name"); !branch.empty()) name += " " + branch;
   out.Set(side.name, name);
   std::string address = row.Text("per_addr_1");
-  if (const std::optional<std::string> second = row.Value("per_addr_2")) address += " " + *second;
+  if (const std::string second = row.Text("per_addr_2"); !second.empty()) address += " " + second;
   out.Set(side.address, TrimBlanks(address));
-  out.Set(side.number, row.Value("tax_num").value_or(row.Text("per_num")));
+  const std::string tax_number = row.Text("tax_num");
+  out.Set(side.number, tax_number.empty() ? row.Text("per_num") : tax_number);
   out.Set(side.owner, row.Text("tax_owner"));
   std::string phones;
   for (std::string_view column : {"home_phone", "work_phone", "work_mobile"}) {

@@ -121,6 +121,7 @@ TEST_F(SuitsPrintListTest, RowsShowFiguresDatesAndTheFirstPartyOfEachSide) {
         {"branch_name", "본점"},
         {"per_addr_1", "서울시"},
         {"per_num", "800101-1"},
+        {"tax_num", ""},  // left empty, as the person writes store it
         {"tax_owner", "홍사장"}});
   Seed(db_, "tbl_person", {{"per_key", "pl"}, {"per_name", "늦은이"}});
   Seed(db_, "tbl_person",
