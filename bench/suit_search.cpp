@@ -264,13 +264,14 @@ class RowCounter : public SqlRowSink {
   std::string first;
 };
 
-double MedianMs(int requests, const std::function<size_t()>& run, size_t& size) {
-  std::vector<double> times;
-  for (int i = 0; i < requests; ++i) {
-    const Clock::time_point start = Clock::now();
-    size = run();
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
+// Milliseconds one call takes; `size` gets what it returned.
+double TimedMs(const std::function<size_t()>& run, size_t& size) {
+  const Clock::time_point start = Clock::now();
+  size = run();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> times) {
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
 }
@@ -442,8 +443,15 @@ int Run(int argc, char** argv) {
   for (const Measurement& measurement : Measurements(options, session)) {
     size_t bytes = 0;
     size_t rows = 0;
-    const double dsqmx = MedianMs(options.requests, measurement.dsqmx, bytes);
-    const double sql = MedianMs(options.requests, measurement.sql, rows);
+    // Taken in turns, so that both see the same state of the machine.
+    std::vector<double> dsqmx_times;
+    std::vector<double> sql_times;
+    for (int i = 0; i < options.requests; ++i) {
+      dsqmx_times.push_back(TimedMs(measurement.dsqmx, bytes));
+      sql_times.push_back(TimedMs(measurement.sql, rows));
+    }
+    const double dsqmx = Median(dsqmx_times);
+    const double sql = Median(sql_times);
     std::string line = measurement.name;
     line.resize(34, ' ');
     std::cout << line << Padded(Fixed(dsqmx, 2), 8) << Padded(std::to_string(bytes), 15)

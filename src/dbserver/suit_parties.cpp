@@ -1,6 +1,7 @@
 #include "dbserver/suit_parties.h"
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -21,32 +22,38 @@ constexpr std::array<std::string_view, 7> kContactColumns = {
     "work_name",     "work_phone",  "work_fax",  "work_dept",
     "work_position", "work_mobile", "work_email"};
 
-std::string ColumnList(std::span<const std::string_view> columns) {
+std::string ColumnList(std::string_view alias, std::span<const std::string_view> columns) {
   std::string list;
   for (std::string_view column : columns) {
     if (!list.empty()) list += ", ";
-    list += column;
+    list += std::string(alias) + std::string(column);
   }
   return list;
 }
 
-// For party n, `columns` of the row of `table` whose `key_column` equals the
-// party's `party_key`, numbered n; a party without a key or without such a
-// row adds nothing.
-void WriteLinkedRows(MySqlSession& session, FieldList& reply, const SqlResult& parties,
-                     std::string_view party_key, std::string_view table,
-                     std::string_view key_column, std::span<const std::string_view> columns) {
-  const std::string sql = "select " + ColumnList(columns) + " from " + std::string(table) +
-                          " where " + std::string(key_column) + " = ?";
+// Each party with its person (C) and its contact (D) in one statement; the
+// keys are unique in their tables, so each party stays one row. A party's
+// empty key names nothing.
+std::string PartiesStatement(bool view) {
+  return "select " + ColumnList("B.", kPartyColumns) + ", " +
+         ColumnList("C.", kFramePersonColumns) + ", C.per_key as person_found, " +
+         ColumnList("D.", kContactColumns) +
+         ", D.work_key as contact_found from tbl_suit_per B "
+         "left join tbl_person C on C.per_key = B.per_key and B.per_key <> '' "
+         "left join tbl_per_work D on D.work_key = B.work_key and B.work_key <> '' "
+         "where B.suit_key = ?" +
+         (view ? " order by B.input_od" : "");
+}
+
+// `columns` of every party whose row of `found` exists, numbered by party.
+void WriteFoundColumns(FieldList& reply, const SqlResult& parties, std::string_view found,
+                       std::span<const std::string_view> columns) {
+  const std::optional<size_t> found_index = parties.ColumnIndex(found);
   for (size_t row = 0; row < parties.rows.size(); ++row) {
-    const std::string key = ColumnText(parties, row, party_key);
-    if (key.empty()) continue;
-    const SqlParam params[] = {SqlParam::Text(key)};
-    const SqlResult linked = session.Query(sql, params);
-    if (linked.rows.empty()) continue;
+    if (!found_index || !parties.rows[row][*found_index]) continue;
     const int number = static_cast<int>(row) + 1;
     for (std::string_view column : columns)
-      reply.SetEntry(column, number, ColumnText(linked, 0, column));
+      reply.SetEntry(column, number, ColumnText(parties, row, column));
   }
 }
 
@@ -56,10 +63,7 @@ void WriteSuitParties(MySqlSession& session, FieldList& reply, std::string_view 
                       PartyListing listing) {
   const bool view = listing == PartyListing::kCaseView;
   const SqlParam key[] = {SqlParam::Text(suit_key)};
-  const SqlResult parties = session.Query("select " + ColumnList(kPartyColumns) +
-                                              " from tbl_suit_per where suit_key = ?" +
-                                              (view ? " order by input_od" : ""),
-                                          key);
+  const SqlResult parties = session.Query(PartiesStatement(view), key);
   for (size_t row = 0; row < parties.rows.size(); ++row) {
     const int number = static_cast<int>(row) + 1;
     for (std::string_view column : kPartyColumns) {
@@ -71,11 +75,8 @@ void WriteSuitParties(MySqlSession& session, FieldList& reply, std::string_view 
   if (!view || !parties.rows.empty()) reply.Set("SuitPerCnt", std::to_string(parties.rows.size()));
   const std::span<const std::string_view> person_columns =
       view ? std::span<const std::string_view>(kViewPersonColumns) : kFramePersonColumns;
-  WriteLinkedRows(session, reply, parties, "per_key", "tbl_person", "per_key", person_columns);
-  if (!view) {
-    WriteLinkedRows(session, reply, parties, "work_key", "tbl_per_work", "work_key",
-                    kContactColumns);
-  }
+  WriteFoundColumns(reply, parties, "person_found", person_columns);
+  if (!view) WriteFoundColumns(reply, parties, "contact_found", kContactColumns);
 }
 
 }  // namespace qmx
