@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "dbserver/fill_from_query.h"
 #include "dbserver/search_conditions.h"
 #include "dbserver/user_records.h"
 
@@ -55,8 +54,7 @@ SqlCondition SearchStatement(const DirectorySearch& search, const FieldList& req
 void RunDirectorySearch(TDBUse& db, FieldList& reply, const DirectorySearch& search,
                         const FieldList& request, const SqlCondition& also) {
   const SqlCondition statement = SearchStatement(search, request, also);
-  FillFromQuery fill(db.Table());
-  db.Session().Query(statement.text, statement.params, fill);
+  db.FillTable(statement.text, statement.params);
   const bool found = db.Table().RowCount() > 0;
   const std::optional<size_t> key = db.Table().FieldIndex(search.key_column);
   const std::string first_key = found && key ? db.Table().GetText(0, *key) : std::string();
