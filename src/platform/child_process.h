@@ -22,8 +22,10 @@ bool RequestEnd(long pid);
 struct ChildOptions {
   // NAME=value pairs put into the child's environment over ours.
   std::vector<std::pair<std::string, std::string>> environment;
-  // Where the child's stderr goes; empty: ours.
-  std::string stderr_file;
+  // Where the child's standard output and error go, its input then coming
+  // from /dev/null; empty: ours. A child that outlives us by accident then
+  // holds nothing of ours open (a test runner waits for its pipes to close).
+  std::string output_file;
 };
 
 class ChildProcess {

@@ -78,7 +78,7 @@ class DsQmxProcess {
   std::optional<int> WaitForExit(std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     return child_.WaitFor(limit);
   }
-  // What the program wrote to stderr (its notices).
+  // What the program wrote to its standard output and error (its notices).
   std::string Stderr() const;
 
  private:

@@ -192,25 +192,26 @@ TEST(DsQmxPlatformTest, SignalWatcherTurnsEachTermIntoACall) {
 
 TEST(DsQmxPlatformTest, ChildProcessReportsExitCodes) {
   test::TempFolder folder;
-  fs::path stderr_file = folder.Path() / "stderr.txt";
+  fs::path output_file = folder.Path() / "output.txt";
   struct Case {
     const char* script;
     int exit_code;
-    const char* stderr_text;
+    const char* output;
   };
   const Case cases[] = {
       {"exit 7", 7, ""},
       {"test \"$QMX_CHILD_TEST\" = yes", 0, ""},
-      {"echo complaint >&2; exit 1", 1, "complaint\n"},
+      {"echo said; echo complaint >&2; exit 1", 1, "said\ncomplaint\n"},
+      {"read -r line || exit 3", 3, ""},  // input is /dev/null, not ours
       {"kill -TERM $$", 128 + 15, ""},
   };
   for (const Case& c : cases) {
     platform::ChildOptions options;
     options.environment = {{"QMX_CHILD_TEST", "yes"}};
-    options.stderr_file = stderr_file.string();
+    options.output_file = output_file.string();
     platform::ChildProcess child("/bin/sh", {"-c", c.script}, options);
     EXPECT_EQ(child.WaitFor(10s), c.exit_code) << c.script;
-    EXPECT_EQ(test::ReadTextFile(stderr_file), c.stderr_text) << c.script;
+    EXPECT_EQ(test::ReadTextFile(output_file), c.output) << c.script;
   }
 
   platform::ChildProcess sleeper("/bin/sleep", {"30"});

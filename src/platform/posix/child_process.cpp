@@ -64,9 +64,11 @@ class FileActions {
  public:
   FileActions() { posix_spawn_file_actions_init(&actions_); }
   ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
-  void RedirectStderr(const std::string& path) {
-    posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, path.c_str(),
+  void RedirectOutput(const std::string& path) {
+    posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, path.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions_, STDOUT_FILENO, STDERR_FILENO);
   }
   const posix_spawn_file_actions_t* Get() const { return &actions_; }
 
@@ -96,7 +98,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   std::vector<char*> envp = Pointers(env_texts);
   SpawnAttributes attributes;
   FileActions actions;
-  if (!options.stderr_file.empty()) actions.RedirectStderr(options.stderr_file);
+  if (!options.output_file.empty()) actions.RedirectOutput(options.output_file);
   pid_t pid = 0;
   int error =
       posix_spawn(&pid, program.c_str(), actions.Get(), attributes.Get(), argv.data(), envp.data());
