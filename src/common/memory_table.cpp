@@ -104,6 +104,7 @@ void MemoryTable::AddField(std::string name, FieldType type, int32_t size) {
   if (is_text && size < 0) throw MemoryTableError("negative declared length for " + name);
   slot_offsets_.push_back(row_bytes_);
   row_bytes_ += form == ValueForm::kFixed ? 1 + FixedWidth(type) : kVariableSlotBytes;
+  rows_per_chunk_ = std::max<size_t>(1, kChunkBytes / row_bytes_);
   fields_.push_back({std::move(name), type, is_text ? size : FixedWidth(type)});
 }
 
@@ -150,8 +151,6 @@ size_t MemoryTable::AppendRow() {
 }
 
 void MemoryTable::AddRows(size_t count) {
-  if (row_count_ == 0)
-    rows_per_chunk_ = std::max<size_t>(1, kChunkBytes / std::max<size_t>(row_bytes_, 1));
   const size_t rows = row_count_ + count;
   while (chunks_.size() * rows_per_chunk_ < rows) chunks_.push_back(NewChunk());
   row_count_ = rows;

@@ -212,7 +212,7 @@ class MemoryTable {
   std::vector<size_t> slot_offsets_;
   size_t row_bytes_ = 0;
   size_t row_count_ = 0;
-  size_t rows_per_chunk_ = 1;  // set with the first row
+  size_t rows_per_chunk_ = kChunkBytes;  // set by each field added
   std::vector<Chunk> chunks_;
   std::string variable_bytes_;
   // What the stream writer needs to size its output without a pass over the
