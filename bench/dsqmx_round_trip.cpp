@@ -335,17 +335,10 @@ void PrintRatios(std::string_view floor_name, int clients, const Figures& dsqmx,
 }
 
 int Run(int argc, char** argv) {
-  std::optional<Options> parsed;
-  try {
-    parsed = ParseArguments(argc, argv);
-  } catch (const std::exception& error) {
-    std::cerr << "bench_dsqmx_round_trip: " << error.what() << '\n' << kUsage;
-    return 2;
-  }
-  if (!parsed) {
-    std::cout << kUsage;
-    return 0;
-  }
+  int exit_code = 0;
+  const std::optional<Options> parsed = bench::ParseOrExplain(
+      "bench_dsqmx_round_trip", kUsage, [&] { return ParseArguments(argc, argv); }, exit_code);
+  if (!parsed) return exit_code;
   const Options& options = *parsed;
   if (mysql_library_init(0, nullptr, nullptr) != 0) {
     std::cerr << "bench_dsqmx_round_trip: the MySQL client library did not start\n";

@@ -416,17 +416,10 @@ std::vector<Measurement> Measurements(const Options& options, MySqlSession& sess
 }
 
 int Run(int argc, char** argv) {
-  std::optional<Options> parsed;
-  try {
-    parsed = ParseArguments(argc, argv);
-  } catch (const std::exception& error) {
-    std::cerr << "bench_suit_search: " << error.what() << '\n' << kUsage;
-    return 2;
-  }
-  if (!parsed) {
-    std::cout << kUsage;
-    return 0;
-  }
+  int exit_code = 0;
+  const std::optional<Options> parsed = bench::ParseOrExplain(
+      "bench_suit_search", kUsage, [&] { return ParseArguments(argc, argv); }, exit_code);
+  if (!parsed) return exit_code;
   const Options& options = *parsed;
   MySqlSession session;
   session.Connect(LocalTarget());

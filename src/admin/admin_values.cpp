@@ -5,17 +5,13 @@
 
 #include "admin/admin_error.h"
 #include "common/codepage.h"
+#include "common/field_list.h"
 
 namespace qmx {
 namespace {
 
 constexpr std::array<std::string_view, 4> kYesNoColumns = {"LocalDB", "db_view", "db_edit",
                                                            "db_del"};
-
-bool SameName(std::string_view a, std::string_view b) {
-  return std::ranges::equal(
-      a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
 
 bool Contains(std::span<const std::string_view> names, std::string_view name) {
   return std::ranges::any_of(names, [&](std::string_view known) { return known == name; });
@@ -28,8 +24,8 @@ std::string ListOf(std::span<const std::string_view> names) {
 }
 
 std::string YesNoValue(std::string_view column, std::string_view value) {
-  if (SameName(value, "Y")) return "Y";
-  if (SameName(value, "N")) return "N";
+  if (EqualsIgnoreAsciiCase(value, "Y")) return "Y";
+  if (EqualsIgnoreAsciiCase(value, "N")) return "N";
   throw AdminError(AdminFailure::kUsage,
                    std::string(column) + " takes Y or N, not \"" + std::string(value) + "\"");
 }
@@ -45,7 +41,7 @@ AdminValues ParseAdminValues(std::span<const std::string> assignments,
     const std::string_view text =
         equals == std::string::npos ? "" : std::string_view(assignment).substr(equals + 1);
     const auto known = std::ranges::find_if(
-        columns, [&](std::string_view column) { return SameName(column, name); });
+        columns, [&](std::string_view column) { return EqualsIgnoreAsciiCase(column, name); });
     if (equals == std::string::npos || known == columns.end()) {
       throw AdminError(AdminFailure::kUsage, "unknown field \"" + std::string(name) +
                                                  "\"; this command takes " + ListOf(columns));

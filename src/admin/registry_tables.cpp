@@ -1,7 +1,8 @@
 #include "admin/registry_tables.h"
 
 #include <algorithm>
-#include <set>
+
+#include "common/field_list.h"
 
 namespace qmx {
 namespace {
@@ -9,13 +10,6 @@ namespace {
 constexpr std::string_view kYesNo = "ENUM('Y','N') NOT NULL";
 // A scrambled password is two hexadecimal digits per byte of at most 255.
 constexpr std::string_view kScrambled = "VARCHAR(510) NOT NULL";
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
-}
 
 }  // namespace
 
@@ -68,12 +62,15 @@ std::vector<std::pair<std::string_view, std::vector<SchemaColumn>>> RegistryTabl
 std::vector<std::string> CreateMissingRegistryTables(MySqlSession& central) {
   const SqlResult present = central.Query(
       "select table_name from information_schema.tables where table_schema = database()");
-  std::set<std::string> names;
-  for (const auto& row : present.rows) names.insert(Lower(row[0].value_or("")));
+  const auto present_already = [&present](std::string_view name) {
+    return std::ranges::any_of(present.rows, [name](const auto& row) {
+      return EqualsIgnoreAsciiCase(row[0].value_or(""), name);
+    });
+  };
 
   std::vector<std::string> created;
   for (const auto& [name, columns] : RegistryTables()) {
-    if (names.contains(Lower(name))) continue;
+    if (present_already(name)) continue;
     for (const std::string& statement : CreateTableStatements({name, columns}, ""))
       central.Execute(statement);
     created.emplace_back(name);

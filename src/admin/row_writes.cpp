@@ -19,7 +19,6 @@ void InsertRow(MySqlSession& session, std::string_view table, const AdminValues&
 
 void UpdateRows(MySqlSession& session, std::string_view table, const AdminValues& values,
                 std::string_view key_column, std::string_view key) {
-  if (values.empty()) return;
   Columns(values).Update(session, table, key_column, key);
 }
 

@@ -27,6 +27,7 @@ void ColumnValues::Insert(MySqlSession& session, std::string_view table) const {
 
 void ColumnValues::Update(MySqlSession& session, std::string_view table,
                           std::string_view key_column, std::string_view key) const {
+  if (columns_.empty()) return;  // nothing to set
   std::string sets;
   for (const std::string& column : columns_) {
     sets += sets.empty() ? "" : ", ";

@@ -20,7 +20,8 @@ class ColumnValues {
   void AddFields(const FieldList& request, std::span<const std::string_view> fields);
 
   void Insert(MySqlSession& session, std::string_view table) const;
-  // Sets the columns of the rows whose `key_column` is `key`.
+  // Sets the columns of the rows whose `key_column` is `key`; no columns
+  // change nothing.
   void Update(MySqlSession& session, std::string_view table, std::string_view key_column,
               std::string_view key) const;
 

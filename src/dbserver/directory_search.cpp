@@ -11,18 +11,9 @@
 namespace qmx {
 namespace {
 
-const SearchCode& CodeOf(const DirectorySearch& search, std::string_view code) {
-  for (const SearchCode& known : search.codes) {
-    if (known.code == code) return known;
-  }
-  throw std::invalid_argument("unknown search code " + std::string(code));
-}
-
 SqlCondition KindCondition(const DirectorySearch& search, const FieldList& request) {
-  const std::string list = request.Get(search.kind_column);
-  const std::vector<std::string_view> entries = PercentEntries(list);
-  if (search.all_kinds != 0 && entries.size() >= search.all_kinds) return {};
-  return EqualsOneOf("A." + std::string(search.kind_column), entries);
+  return KindListCondition("A." + std::string(search.kind_column), request.Get(search.kind_column),
+                           search.all_kinds, KindMatch::kEquals);
 }
 
 // The statement of the search. Conditions on contacts join the contacts, so
@@ -34,10 +25,12 @@ SqlCondition SearchStatement(const DirectorySearch& search, const FieldList& req
   bool contacts = false;
   const int64_t count = WholeNumber(request.Get("schCnt")).value_or(0);
   for (int n = 1; n <= count; ++n) {
-    const SearchCode& code = CodeOf(search, request.GetEntry("sch_type", n));
-    const std::string text = request.GetEntry("sch_text", n);
-    contacts = contacts || code.column.starts_with("W.");
-    where.And(code.begins ? BeginsWith(code.column, text) : Contains(code.column, text));
+    const std::string code = request.GetEntry("sch_type", n);
+    const std::optional<SqlCondition> condition =
+        CodedCondition(search.codes, code, request.GetEntry("sch_text", n));
+    if (!condition) throw std::invalid_argument("unknown search code " + code);
+    contacts = contacts || condition->text.starts_with("W.");
+    where.And(*condition);
   }
   where.And(also);
   const std::string key(search.key_column);

@@ -11,17 +11,10 @@
 #include "common/field_list.h"
 #include "dbserver/db_use.h"
 #include "dbserver/directory_views.h"
+#include "dbserver/search_conditions.h"
 #include "dbserver/visibility_filter.h"
 
 namespace qmx {
-
-// A search code and the column it matches: the entry's own (read through the
-// alias "A.") or a contact's ("W.").
-struct SearchCode {
-  std::string_view code;
-  std::string_view column;
-  bool begins = false;  // the column begins with the text; otherwise contains it
-};
 
 struct DirectorySearch {
   std::string_view table;  // the entries, aliased "A"

@@ -153,23 +153,20 @@ void ViewSuitPer(TDBUse& db, const std::string& field_value) {
   db.EndOperation("viewSuitPer", reply.Text());
 }
 
-// The condition of a search code; an absent or unknown code searches by
-// nothing but visibility.
-SqlCondition SuitClientCondition(std::string_view code, std::string_view text) {
-  if (code == "AA") return Contains("tbl_client.cl_name", text);
-  if (code == "AB") return BeginsWith("tbl_client.cl_num", text);
-  if (code == "AC") return Contains("W.work_name", text);
-  if (code == "AD") return Contains("W.work_phone", text);
-  if (code == "AE") return Contains("W.work_mobile", text);
-  return {};
-}
+constexpr SearchCode kSuitClientCodes[] = {
+    {"AA", "tbl_client.cl_name"}, {"AB", "tbl_client.cl_num", true}, {"AC", "W.work_name"},
+    {"AD", "W.work_phone"},       {"AE", "W.work_mobile"},
+};
 
 // Client entries with each of their contacts, for linking one to a case:
 // only entries shared with everybody and the user's own.
 void FindSuitClients(TDBUse& db, const std::string& field_value) {
   db.BeginOperation();
   const FieldList request = FieldList::FromText(field_value);
-  SqlCondition where = SuitClientCondition(request.Get("sch_type"), request.Get("sch_text"));
+  // An absent or unknown code searches by nothing but visibility.
+  SqlCondition where =
+      CodedCondition(kSuitClientCodes, request.Get("sch_type"), request.Get("sch_text"))
+          .value_or(SqlCondition{});
   where.And(VisibilityFilter(db.Session(), request.Get("UserId"), VisibilityList::kSuitClients));
   db.Result().Open();
   const uint64_t size = db.AppendQuerySection(

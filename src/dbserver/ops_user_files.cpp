@@ -17,17 +17,11 @@ namespace {
 // A list of kinds this long or longer means every kind.
 constexpr size_t kAllKinds = 6;
 
-// suit_kind equal to one of the non-empty entries, when there are 1 to 5.
-SqlCondition KindCondition(std::string_view kind_list) {
-  const std::vector<std::string_view> entries = PercentEntries(kind_list);
-  if (entries.size() >= kAllKinds) return {};
-  return EqualsOneOf("suit_kind", entries);
-}
-
 void FindUserFile(TDBUse& db, const std::string& field_value) {
   db.BeginOperation();
   const FieldList request = FieldList::FromText(field_value);
-  SqlCondition where = KindCondition(request.Get("suit_kind"));
+  SqlCondition where =
+      KindListCondition("suit_kind", request.Get("suit_kind"), kAllKinds, KindMatch::kEquals);
   const std::string from = request.Get("write_date1");
   const std::string to = request.Get("write_date2");
   if (!from.empty() && !to.empty()) {

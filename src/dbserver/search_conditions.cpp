@@ -49,6 +49,23 @@ SqlCondition BeginsWith(std::string_view column, std::string_view text) {
   return {std::string(column) + " like ?", {SqlParam::Text(std::string(text) + "%")}};
 }
 
+SqlCondition KindListCondition(std::string_view column, std::string_view list, size_t all_from,
+                               KindMatch match) {
+  const std::vector<std::string_view> entries = PercentEntries(list);
+  if (all_from != 0 && entries.size() >= all_from) return {};
+  return match == KindMatch::kEquals ? EqualsOneOf(column, entries)
+                                     : BeginsWithOneOf(column, entries);
+}
+
+std::optional<SqlCondition> CodedCondition(std::span<const SearchCode> codes, std::string_view code,
+                                           std::string_view text) {
+  for (const SearchCode& known : codes) {
+    if (known.code == code)
+      return known.begins ? BeginsWith(known.column, text) : Contains(known.column, text);
+  }
+  return std::nullopt;
+}
+
 SqlCondition InList(std::string_view column, std::span<const std::string> keys) {
   if (keys.empty()) return {"1 = 0", {}};
   SqlCondition condition{std::string(column) + " in (", {}};

@@ -3,6 +3,7 @@
 // texts keep "%" and "_" as wildcards, as the clients expect.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +26,23 @@ SqlCondition BeginsWithOneOf(std::string_view column, std::span<const std::strin
 // `column` holding `text` anywhere / at its start.
 SqlCondition Contains(std::string_view column, std::string_view text);
 SqlCondition BeginsWith(std::string_view column, std::string_view text);
+
+// A "%" list of kinds: no condition when it names `all_from` entries or more
+// (0: no such limit), else `column` matching one of its non-empty entries.
+enum class KindMatch { kEquals, kBeginsWith };
+SqlCondition KindListCondition(std::string_view column, std::string_view list, size_t all_from,
+                               KindMatch match);
+
+// A search code of a search screen and the column it searches.
+struct SearchCode {
+  std::string_view code;
+  std::string_view column;
+  bool begins = false;  // the column begins with the text; otherwise contains it
+};
+
+// The condition of `code` with `text`; nothing when `codes` lacks the code.
+std::optional<SqlCondition> CodedCondition(std::span<const SearchCode> codes, std::string_view code,
+                                           std::string_view text);
 
 // `column` equal to one of `keys`; a condition that matches nothing when
 // there are none.

@@ -11,6 +11,7 @@
 #include "common/day_number.h"
 #include "common/field_list.h"
 #include "common/number_format.h"
+#include "common/wire_codec.h"
 #include "dbserver/search_conditions.h"
 #include "dbserver/user_records.h"
 
@@ -113,14 +114,6 @@ class JoinedRow {
   size_t row_;
 };
 
-// Surrounding spaces and control characters off.
-std::string TrimBlanks(std::string_view text) {
-  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
-
 std::optional<size_t> SortColumn(std::string_view sort_field) {
   if (sort_field.empty()) return std::nullopt;
   for (size_t i = 0; i < kColumnCount; ++i) {
@@ -213,7 +206,7 @@ void SetParty(PrintRow& out, const JoinedRow& row, const SideColumns& side) {
   out.Set(side.name, name);
   std::string address = row.Text("per_addr_1");
   if (const std::string second = row.Text("per_addr_2"); !second.empty()) address += " " + second;
-  out.Set(side.address, TrimBlanks(address));
+  out.Set(side.address, Trim(address));
   const std::string tax_number = row.Text("tax_num");
   out.Set(side.number, tax_number.empty() ? row.Text("per_num") : tax_number);
   out.Set(side.owner, row.Text("tax_owner"));
@@ -231,6 +224,7 @@ void SetParty(PrintRow& out, const JoinedRow& row, const SideColumns& side) {
 // the case fills its side, a later one over an earlier one.
 std::vector<PrintRow> ListRows(const SqlResult& joined) {
   const std::string today = TodayText();
+  const std::string side_texts[] = {Ko(kSides[0].side), Ko(kSides[1].side)};
   std::vector<PrintRow> rows;
   std::string previous_key;
   for (size_t index = 0; index < joined.rows.size(); ++index) {
@@ -241,8 +235,8 @@ std::vector<PrintRow> ListRows(const SqlResult& joined) {
       previous_key = key;
     }
     const std::string side = row.Text("req_per");
-    for (const SideColumns& columns : kSides) {
-      if (side == Ko(columns.side)) SetParty(rows.back(), row, columns);
+    for (size_t i = 0; i < std::size(kSides); ++i) {
+      if (side == side_texts[i]) SetParty(rows.back(), row, kSides[i]);
     }
   }
   return rows;

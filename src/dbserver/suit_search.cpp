@@ -34,7 +34,7 @@ struct CodedValue {
 
 constexpr CodedValue kStatuses[] = {{"AB", "진행"}, {"AC", "종결"}, {"AD", "보류"}};
 
-constexpr CodedValue kTextColumns[] = {
+constexpr SearchCode kTextColumns[] = {
     {"AA", "A.suit_client"}, {"AB", "A.suit_other"}, {"AC", "A.suit_num"},     {"AD", "A.lawyer"},
     {"AE", "A.nomi"},        {"AF", "A.suit_name"},  {"AG", "A.control_suit"},
 };
@@ -68,14 +68,6 @@ SqlCondition DateCondition(const FieldList& request) {
   throw UnknownSearchCode("unknown date kind \"" + code + "\"");
 }
 
-// The kind codes begin with their category's prefix; a final "%" closes the
-// last prefix rather than adding an empty one.
-SqlCondition KindCondition(std::string_view kind_list) {
-  const std::vector<std::string_view> prefixes = PercentEntries(kind_list);
-  if (prefixes.size() >= kAllCategories) return {};
-  return BeginsWithOneOf("A.suit_kind_code", prefixes);
-}
-
 SqlCondition StatusCondition(const std::string& code) {
   if (code == "AA") return {};
   for (const CodedValue& coded : kStatuses) {
@@ -85,17 +77,18 @@ SqlCondition StatusCondition(const std::string& code) {
 }
 
 SqlCondition TextCondition(const std::string& code, std::string_view text) {
-  for (const CodedValue& coded : kTextColumns) {
-    if (code == coded.code) return Contains(coded.value, text);
-  }
-  throw UnknownSearchCode("unknown text code \"" + code + "\"");
+  std::optional<SqlCondition> condition = CodedCondition(kTextColumns, code, text);
+  if (!condition) throw UnknownSearchCode("unknown text code \"" + code + "\"");
+  return *condition;
 }
 
 }  // namespace
 
 SqlCondition SuitSearchCondition(const FieldList& request) {
   SqlCondition where = DateCondition(request);
-  where.And(KindCondition(request.Get("suit_kind")));
+  // The kind codes begin with their category's prefix.
+  where.And(KindListCondition("A.suit_kind_code", request.Get("suit_kind"), kAllCategories,
+                              KindMatch::kBeginsWith));
   where.And(StatusCondition(request.Get("suit_status")));
   const int64_t count = WholeNumber(request.Get("schCnt")).value_or(0);
   for (int n = 1; n <= count; ++n)
