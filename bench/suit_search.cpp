@@ -22,8 +22,8 @@
 #include "common/field_list.h"
 #include "common/rec_class.h"
 #include "common/server_settings.h"
-#include "dbserver/mysql_session.h"
-#include "dbserver/suit_code.h"
+#include "dbserver/ops/cases/suit_code.h"
+#include "sql/mysql_session.h"
 
 namespace qmx {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dbserver/mysql_session.h"
+#include "sql/mysql_session.h"
 
 namespace qmx {
 

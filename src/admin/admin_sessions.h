@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/server_settings.h"
-#include "dbserver/mysql_session.h"
+#include "sql/mysql_session.h"
 
 namespace qmx {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dbserver/mysql_session.h"
-#include "dbserver/schema.h"
+#include "sql/mysql_session.h"
+#include "sql/office_tables.h"
 
 namespace qmx {
 

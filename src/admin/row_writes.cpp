@@ -1,6 +1,6 @@
 #include "admin/row_writes.h"
 
-#include "dbserver/column_values.h"
+#include "sql/column_values.h"
 
 namespace qmx {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "admin/admin_values.h"
-#include "dbserver/mysql_session.h"
+#include "sql/mysql_session.h"
 
 namespace qmx {
 

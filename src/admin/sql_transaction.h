@@ -2,7 +2,7 @@
 // that throws leaves nothing of its writes behind.
 #pragma once
 
-#include "dbserver/mysql_session.h"
+#include "sql/mysql_session.h"
 
 namespace qmx {
 

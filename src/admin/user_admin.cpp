@@ -10,7 +10,7 @@
 #include "admin/registry_tables.h"
 #include "admin/row_writes.h"
 #include "admin/sql_transaction.h"
-#include "dbserver/user_records.h"
+#include "sql/result_columns.h"
 
 namespace qmx {
 namespace {

@@ -1,6 +1,6 @@
 // The database server: no arguments; ends on the close command, SIGTERM or
 // SIGINT.
-#include "dbserver/dsqmx_app.h"
+#include "dbserver/server/dsqmx_app.h"
 #include "platform/memory.h"
 
 int main() {

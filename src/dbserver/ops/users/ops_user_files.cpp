@@ -1,0 +1,137 @@
+#include "dbserver/ops/users/ops_user_files.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/day_number.h"
+#include "common/field_list.h"
+#include "common/packed_lines.h"
+#include "dbserver/ops/shared/stored_files.h"
+#include "dbserver/ops/shared/visibility_filter.h"
+#include "sql/search_conditions.h"
+
+namespace qmx {
+namespace {
+
+// A list of kinds this long or longer means every kind.
+constexpr size_t kAllKinds = 6;
+
+void FindUserFile(TDBUse& db, const std::string& field_value) {
+  db.BeginOperation();
+  const FieldList request = FieldList::FromText(field_value);
+  SqlCondition where =
+      KindListCondition("suit_kind", request.Get("suit_kind"), kAllKinds, KindMatch::kEquals);
+  const std::string from = request.Get("write_date1");
+  const std::string to = request.Get("write_date2");
+  if (!from.empty() && !to.empty()) {
+    where.And({"write_date >= ? and write_date <= ?", {SqlParam::Text(from), SqlParam::Text(to)}});
+  }
+  const std::string text = request.Get("sch_text");
+  if (!text.empty()) where.And(Contains("doc_name", text));
+  where.And(VisibilityFilter(db.Session(), request.Get("write_user"), VisibilityList::kSchedules));
+  db.Result().Open();
+  const uint64_t size =
+      db.AppendQuerySection("select * from tbl_user_files where " + where.text, where.params);
+  FieldList reply;
+  reply.Set("UserFile", std::to_string(size));
+  db.EndOperation("findUserFile", reply.Text());
+}
+
+// The file step of add and edit: the upload goes into the folder or away.
+FieldList SaveUpload(TDBUse& db, const std::string& key) {
+  FieldList reply;
+  if (!StoreUploadFile(db, key)) {
+    DeleteUploadFile(db);
+    reply.Set("doc_save", "UpError");
+  }
+  return reply;
+}
+
+void AddUserFile(TDBUse& db, const std::string& field_value) {
+  db.BeginOperation();
+  const FieldList request = FieldList::FromText(field_value);
+  const std::string key = request.Get("user_key");
+  const FieldList reply = SaveUpload(db, key);
+  const std::string today = TodayText();
+  const SqlParam params[] = {
+      SqlParam::Text(key),
+      SqlParam::Text(request.Get("suit_kind")),
+      SqlParam::Text(request.Get("doc_name")),
+      SqlParam::Text(request.Get("doc_ext")),
+      SqlParam::Text(UnpackLines(request.Get("doc_content"))),
+      SqlParam::Text(request.Get("write_user")),
+      SqlParam::Text(request.Get("view_type")),
+      SqlParam::Text(request.Get("view_group")),
+      SqlParam::Text(today),
+      SqlParam::Text(today),
+  };
+  db.Session().Execute(
+      "insert into tbl_user_files (user_key, suit_kind, doc_name, doc_ext, doc_content,"
+      " write_user, view_type, view_group, write_date, edit_date)"
+      " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      params);
+  db.EndOperation("addUserFile", reply.Text());
+}
+
+// Like add, but doc_content is stored packed, as it arrives.
+void EditUserFile(TDBUse& db, const std::string& field_value) {
+  db.BeginOperation();
+  const FieldList request = FieldList::FromText(field_value);
+  const std::string key = request.Get("user_key");
+  const FieldList reply = SaveUpload(db, key);
+  const SqlParam params[] = {
+      SqlParam::Text(request.Get("suit_kind")),
+      SqlParam::Text(request.Get("doc_name")),
+      SqlParam::Text(request.Get("doc_content")),
+      SqlParam::Text(request.Get("doc_ext")),
+      SqlParam::Text(request.Get("write_user")),
+      SqlParam::Text(request.Get("view_type")),
+      SqlParam::Text(request.Get("view_group")),
+      SqlParam::Text(TodayText()),
+      SqlParam::Text(key),
+  };
+  db.Session().Execute(
+      "update tbl_user_files set suit_kind = ?, doc_name = ?, doc_content = ?, doc_ext = ?,"
+      " write_user = ?, view_type = ?, view_group = ?, edit_date = ? where user_key = ?",
+      params);
+  db.EndOperation("editUserFile", reply.Text());
+}
+
+// Every line is a key, also the runner's own lines; a missing file is fine.
+void DelUserFile(TDBUse& db, const std::string& field_value) {
+  db.BeginOperation();
+  const FieldList keys = FieldList::FromText(field_value);
+  if (!keys.Empty()) {
+    for (const std::string& key : keys.Lines()) DeleteStoredFile(db, key);
+    const SqlCondition listed = InList("user_key", keys.Lines());
+    db.Session().Execute("delete from tbl_user_files where " + listed.text, listed.params);
+  }
+  db.EndOperation("delUserFile");
+}
+
+void GetSaveUserFileSuit(TDBUse& db, const std::string& field_value) {
+  db.BeginOperation();
+  const FieldList request = FieldList::FromText(field_value);
+  FieldList reply;
+  for (std::string_view name : {"svFileName", "svFilePath", "OpenCmd", "user_key", "NewFileName"})
+    reply.Set(name, request.Get(name));
+  if (!OpenStoredFile(db, request.Get("user_key"))) reply.Set("File", "Error");
+  db.EndOperation("getSaveUserFileSuit", reply.Text());
+}
+
+constexpr OperationEntry<TDBUse> kUserFileOperations[] = {
+    {"_findUserFile", FindUserFile},
+    {"_addUserFile", AddUserFile},
+    {"_editUserFile", EditUserFile},
+    {"_delUserFile", DelUserFile},
+    {"_getSaveUserFileSuit", GetSaveUserFileSuit},
+};
+
+}  // namespace
+
+std::span<const OperationEntry<TDBUse>> UserFileOperations() {
+  return kUserFileOperations;
+}
+
+}  // namespace qmx

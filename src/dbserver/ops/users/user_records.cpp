@@ -1,0 +1,88 @@
+#include "dbserver/ops/users/user_records.h"
+
+#include <charconv>
+#include <limits>
+
+#include "common/codepage.h"
+
+namespace qmx {
+
+std::string UserRecordColumns(std::string_view alias) {
+  std::string list;
+  for (std::string_view column :
+       {"userId", "userName", "nickname", "mobile", "linenum", "postion", "email"}) {
+    if (!list.empty()) list += ", ";
+    list += alias;
+    list += column;
+  }
+  return list;
+}
+
+UserRecord UserRecordAt(const SqlResult& result, size_t row) {
+  return UserRecord{ColumnText(result, row, "userId"),   ColumnText(result, row, "userName"),
+                    ColumnText(result, row, "nickname"), ColumnText(result, row, "mobile"),
+                    ColumnText(result, row, "linenum"),  ColumnText(result, row, "postion"),
+                    ColumnText(result, row, "email")};
+}
+
+bool IsLawyer(const UserRecord& user) {
+  static const std::string lawyer = Ko("변호사");
+  return user.postion.find(lawyer) != std::string::npos;
+}
+
+void WriteUserRecord(FieldList& reply, const UserFieldNames& names, int number,
+                     const UserRecord& user) {
+  reply.SetEntry(names.id, number, user.user_id);
+  reply.SetEntry(names.name, number, user.user_name);
+  reply.SetEntry(names.nick, number, user.nickname);
+  reply.SetEntry(names.mobile, number, user.mobile);
+  reply.SetEntry(names.linenum, number, user.linenum);
+  reply.SetEntry(names.postion, number, user.postion);
+  reply.SetEntry(names.email, number, user.email);
+}
+
+void WriteUsersSplitByLawyer(FieldList& reply, std::span<const UserRecord> users) {
+  int others = 0;
+  int lawyers = 0;
+  for (const UserRecord& user : users) {
+    if (IsLawyer(user)) {
+      WriteUserRecord(reply, kLawyerFieldNames, ++lawyers, user);
+    } else {
+      WriteUserRecord(reply, kUserFieldNames, ++others, user);
+    }
+  }
+  reply.Set("nCnt", std::to_string(others));
+  reply.Set("LCnt", std::to_string(lawyers));
+}
+
+std::vector<std::string> KeyLines(const std::string& field_value) {
+  return FieldList::FromText(field_value).Lines();
+}
+
+bool IsSessionLine(std::string_view line) {
+  const size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return false;
+  const std::string_view name = line.substr(0, equals);
+  for (std::string_view field : {"Host", "DbName", "$mySQL$", "Password", "UserId"}) {
+    if (EqualsIgnoreAsciiCase(name, field)) return true;
+  }
+  return false;
+}
+
+std::optional<int64_t> WholeNumber(std::string_view text) {
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+int32_t AmountValue(std::string_view text) {
+  const std::optional<int64_t> value = WholeNumber(text);
+  if (!value || *value < std::numeric_limits<int32_t>::min() ||
+      *value > std::numeric_limits<int32_t>::max())
+    return 0;
+  return static_cast<int32_t>(*value);
+}
+
+}  // namespace qmx

@@ -1,0 +1,77 @@
+// Shared pieces of the user-directory, group and note operations: reading a
+// user record from a result row, writing it under numbered reply names, the
+// lawyer split, and reading the key lists that delete operations receive.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/field_list.h"
+#include "sql/mysql_session.h"
+#include "sql/result_columns.h"
+
+namespace qmx {
+
+// The directory columns of one user, in the order the lists write them.
+struct UserRecord {
+  std::string user_id;
+  std::string user_name;
+  std::string nickname;
+  std::string mobile;
+  std::string linenum;
+  std::string postion;
+  std::string email;
+};
+
+// The reply names under which a list writes a user record, numbered.
+struct UserFieldNames {
+  std::string_view id;
+  std::string_view name;
+  std::string_view nick;
+  std::string_view mobile;
+  std::string_view linenum;
+  std::string_view postion;
+  std::string_view email;
+};
+
+inline constexpr UserFieldNames kUserFieldNames{"userId",  "username", "nickname", "mobile",
+                                                "linenum", "postion",  "email"};
+inline constexpr UserFieldNames kLawyerFieldNames{"LawyerId",     "Lawyername",    "Lawyernick",
+                                                  "Lawyermobile", "Lawyerlinenum", "Lawyerpostion",
+                                                  "Lawyeremail"};
+
+// The select list that UserRecordAt reads, for statements on tbl_user
+// (optionally qualified by a table alias such as "u.").
+std::string UserRecordColumns(std::string_view alias = "");
+
+UserRecord UserRecordAt(const SqlResult& result, size_t row);
+
+// A user counts as a lawyer when the position holds the Korean word for it.
+bool IsLawyer(const UserRecord& user);
+
+void WriteUserRecord(FieldList& reply, const UserFieldNames& names, int number,
+                     const UserRecord& user);
+
+// Every user of `users` in order: lawyers under the lawyer names, the others
+// under the user names, each numbered on its own; then "nCnt" and "LCnt".
+void WriteUsersSplitByLawyer(FieldList& reply, std::span<const UserRecord> users);
+
+// Every line of the request's field list taken whole as a key.
+std::vector<std::string> KeyLines(const std::string& field_value);
+
+// True for a line that names one of the runner's session fields (Host,
+// DbName, $mySQL$, Password, UserId).
+bool IsSessionLine(std::string_view line);
+
+// `text` as a whole number; nothing for any other text.
+std::optional<int64_t> WholeNumber(std::string_view text);
+
+// `text` as an amount: a 32-bit whole number; 0 for any other text, a number
+// out of that range included.
+int32_t AmountValue(std::string_view text);
+
+}  // namespace qmx

@@ -1,0 +1,26 @@
+#include "dbserver/runner/db_use_isam.h"
+
+#include "sql/fill_from_query.h"
+
+namespace qmx {
+
+bool TDBUseIsam::CallOperation(std::string_view proc, const std::string& field_value) {
+  return CallRegisteredOperation(Operations(), *this, proc, field_value);
+}
+
+IsamStore& TDBUseIsam::Store() {
+  if (context_.isam == nullptr) throw IsamError("the ISAM store is not open");
+  return *context_.isam;
+}
+
+uint64_t TDBUseIsam::AppendQuerySection(std::string_view sql, std::span<const SqlParam> params) {
+  FillFromQuery fill(table_);
+  Store().Query(sql, params, fill);
+  return result_.AppendSection(table_);
+}
+
+std::span<const OperationEntry<TDBUseIsam>> TDBUseIsam::Operations() {
+  return {};
+}
+
+}  // namespace qmx

@@ -1,0 +1,130 @@
+#include "dbserver/server/dsqmx_app.h"
+
+#include <exception>
+#include <string>
+
+#include "common/codepage.h"
+#include "common/notice.h"
+#include "common/rec_class.h"
+#include "common/server_settings.h"
+#include "common/shell_start.h"
+#include "dbserver/server/local_database.h"
+#include "platform/process.h"
+#include "platform/program_path.h"
+
+namespace qmx {
+namespace {
+
+constexpr std::string_view kInstanceName = "DsQMX";
+constexpr std::string_view kMessageServer = "SvQMX";
+constexpr std::string_view kCloseCommand = "Close";
+const char* const kMySqlStopped =
+    "MySql 서버의 작동이 중지되어 있습니다. MySql 서버를 작동한 후 다시 실행하세요.";
+
+}  // namespace
+
+DsQmxApp::DsQmxApp() : main_thread_(std::make_shared<MainThread>()) {}
+
+DsQmxApp::~DsQmxApp() {
+  Shutdown();
+}
+
+int DsQmxApp::Run() {
+  int exit_code = 0;
+  try {
+    if (Start(exit_code)) main_thread_->Run();
+  } catch (const std::exception& error) {
+    ShowNotice("Tarvo", error.what());
+    exit_code = kExitStartFailure;
+  }
+  Shutdown();
+  return exit_code;
+}
+
+bool DsQmxApp::Start(int& exit_code) {
+  lock_ = platform::InstanceLock::TryAcquire(kInstanceName);
+  if (!lock_) {
+    exit_code = kExitAlreadyRunning;
+    return false;
+  }
+  // First, before any other thread: they inherit the blocked signals.
+  signals_ = std::make_unique<platform::SignalWatcher>(
+      [this] { main_thread_->Post([this] { Close(); }); });
+  window_ = std::make_unique<platform::WindowEndpoint>([this](const std::string& text) {
+    main_thread_->PostAndWait([this, &text] { OnCopyData(text); });
+  });
+
+  std::string start_state;
+  std::shared_ptr<const DbServerContext> context = MakeContext(start_state, exit_code);
+  if (!context) return false;
+
+  packet_ =
+      std::make_unique<TPacket>(WorkerEnvironment{context, main_thread_},
+                                std::chrono::milliseconds(context->settings.dispatch_pause_ms));
+  packet_->Start();
+  server_ = std::make_unique<DbServer>(
+      context->temp_folder, [packet = packet_.get()](std::shared_ptr<TcpConnection> connection,
+                                                     const FieldList& request, std::string upload) {
+        packet->Dispatch(std::move(connection), request, std::move(upload));
+      });
+  server_->Activate(static_cast<uint16_t>(RecClass().DbServerPort()));
+  ShellStart(kMessageServer, context->program_folder.string(),
+             "ShowSv " + std::to_string(window_->Handle()) + " " + start_state);
+  return true;
+}
+
+// The installation's folders, the ISAM store and, for an office database on
+// this machine, its MySQL server; null when the program must end.
+std::shared_ptr<DbServerContext> DsQmxApp::MakeContext(std::string& start_state, int& exit_code) {
+  auto context = std::make_shared<DbServerContext>();
+  context->program_folder = platform::ExecutableFolder();
+  context->temp_folder = context->program_folder.parent_path() / "Temp";
+  context->data_folder = context->program_folder.parent_path() / "Data";
+  context->settings = LoadServerSettings();
+  isam_ = std::make_unique<IsamStore>(context->data_folder);
+  context->isam = isam_.get();
+
+  if (!RecClass().IsLocalDb()) {
+    start_state = kStartDbNone;
+    return context;
+  }
+  std::optional<long> server =
+      FindMySqlServer(context->settings.mysql_process, platform::ListProcesses());
+  if (!server) {
+    ShowNotice("Tarvo", Ko(kMySqlStopped));
+    exit_code = kExitMySqlNotRunning;
+    return nullptr;
+  }
+  LocalDatabase local = InspectLocalDatabase(context->settings, *server);
+  context->user_file_folder = local.user_file_folder;
+  start_state = local.start_state;
+  return context;
+}
+
+// Any other text is ignored, as the message server's protocol says.
+void DsQmxApp::OnCopyData(const std::string& text) {
+  if (text == kCloseCommand) Close();
+}
+
+void DsQmxApp::Close() {
+  if (server_) server_->CloseAllClients();
+  main_thread_->Quit();
+}
+
+// Queued requests that have not started are dropped; a worker still running
+// after kWorkerWait ends with the process. The window goes last: the message
+// server waits for it to vanish before it starts a new instance, which then
+// finds the port, the store and the lock free.
+void DsQmxApp::Shutdown() {
+  main_thread_->Quit();
+  if (server_) server_->Deactivate();
+  if (packet_) packet_->Stop(kWorkerWait);
+  server_.reset();
+  packet_.reset();
+  isam_.reset();
+  signals_.reset();
+  lock_.reset();
+  window_.reset();
+}
+
+}  // namespace qmx

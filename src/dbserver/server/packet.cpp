@@ -1,0 +1,142 @@
+#include "dbserver/server/packet.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace qmx {
+namespace {
+
+// How long the dispatcher waits when the running workers are at their limit.
+constexpr std::chrono::milliseconds kFullWait{5};
+
+}  // namespace
+
+void DiscardUpload(const PacketRequest& request) {
+  if (request.UploadFile.empty()) return;
+  std::error_code ignored;  // already gone is as good as deleted
+  std::filesystem::remove(request.UploadFile, ignored);
+}
+
+bool TPacketList::Add(std::unique_ptr<TPacketItem>&& item) {
+  std::lock_guard lock(mutex_);
+  if (items_.size() >= kMaxItems) return false;
+  items_.push_back(std::move(item));
+  added_.notify_all();
+  return true;
+}
+
+std::unique_ptr<TPacketItem> TPacketList::Take() {
+  std::lock_guard lock(mutex_);
+  if (items_.empty()) return nullptr;
+  std::unique_ptr<TPacketItem> item = std::move(items_.front());
+  items_.pop_front();
+  return item;
+}
+
+std::vector<std::unique_ptr<TPacketItem>> TPacketList::TakeAll() {
+  std::lock_guard lock(mutex_);
+  std::vector<std::unique_ptr<TPacketItem>> all;
+  for (std::unique_ptr<TPacketItem>& item : items_) all.push_back(std::move(item));
+  items_.clear();
+  return all;
+}
+
+size_t TPacketList::Count() const {
+  std::lock_guard lock(mutex_);
+  return items_.size();
+}
+
+void TPacketList::WaitForItem(std::stop_token stop) {
+  std::unique_lock lock(mutex_);
+  added_.wait(lock, stop, [this] { return !items_.empty(); });
+}
+
+TDbThread::TDbThread(TPacketList& list, ThreadSet& workers, WorkerEnvironment environment,
+                     std::chrono::milliseconds pause)
+    : list_(list),
+      workers_(workers),
+      environment_(std::move(environment)),
+      pause_(pause),
+      thread_([this](std::stop_token stop) { Loop(stop); }) {}
+
+void TDbThread::Loop(std::stop_token stop) {
+  std::mutex pause_mutex;
+  std::condition_variable_any pause_signal;
+  while (!stop.stop_requested()) {
+    list_.WaitForItem(stop);
+    if (stop.stop_requested()) return;
+    std::chrono::milliseconds pause = StartNext() ? pause_ : std::max(pause_, kFullWait);
+    std::unique_lock lock(pause_mutex);
+    pause_signal.wait_for(lock, stop, pause, [] { return false; });
+  }
+}
+
+bool TDbThread::StartNext() {
+  if (workers_.Running() >= kMaxRunningWorkers) return false;
+  std::unique_ptr<TPacketItem> item = list_.Take();
+  if (!item) return true;
+  try {
+    item->StartWorker(workers_, environment_);
+  } catch (const std::system_error&) {
+    // No thread could be made: the request is lost, and its client sees the
+    // connection end rather than wait for a reply that never comes.
+    if (item->Request().Connection) item->Request().Connection->Close();
+    DiscardUpload(item->Request());
+  }
+  return true;
+}
+
+TPacket::TPacket(WorkerEnvironment environment, std::chrono::milliseconds pause)
+    : environment_(std::move(environment)), pause_(pause) {}
+
+TPacket::~TPacket() {
+  Stop(std::chrono::milliseconds(0));
+}
+
+TPacket::EntryOperation TPacket::FindEntry(std::string_view cmd) {
+  struct Family {
+    std::string_view name;
+    EntryOperation execute;
+  };
+  static constexpr Family kFamilies[] = {
+      {"Execute_DBUse", &TPacket::Execute<TPacket_DBUse>},
+      {"Execute_DBCreate", &TPacket::Execute<TPacket_DBCreate>},
+      {"Execute_DBTransfer", &TPacket::Execute<TPacket_DBTransfer>},
+      {"Execute_DBUseIsam", &TPacket::Execute<TPacket_DBUseIsam>},
+  };
+  constexpr std::string_view kPrefix = "Execute_";
+  for (const Family& family : kFamilies) {
+    if (EqualsIgnoreAsciiCase(family.name.substr(kPrefix.size()), cmd)) return family.execute;
+  }
+  return nullptr;
+}
+
+void TPacket::Dispatch(std::shared_ptr<TcpConnection> connection, const FieldList& request,
+                       std::string upload_file) {
+  EntryOperation entry = FindEntry(request.Get("Cmd"));
+  if (entry == nullptr) return;
+  (this->*entry)({std::move(connection), std::move(upload_file), request.Get("Proc"),
+                  request.Get("FileSize"), request.Get("FieldValue")});
+}
+
+template <typename Item>
+void TPacket::Execute(PacketRequest request) {
+  std::unique_ptr<TPacketItem> item = std::make_unique<Item>(std::move(request));
+  // A full queue loses the request without a reply, as any error while
+  // queuing does; Add leaves a refused item with us.
+  if (!list_.Add(std::move(item))) DiscardUpload(item->Request());
+}
+
+void TPacket::Start() {
+  if (!dispatcher_)
+    dispatcher_ = std::make_unique<TDbThread>(list_, workers_, environment_, pause_);
+}
+
+bool TPacket::Stop(std::chrono::milliseconds limit) {
+  dispatcher_.reset();
+  for (const std::unique_ptr<TPacketItem>& item : list_.TakeAll()) DiscardUpload(item->Request());
+  return workers_.WaitAll(limit);
+}
+
+}  // namespace qmx

@@ -1,0 +1,115 @@
+#include "dbserver/server/packet_threads.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "common/line_io.h"
+#include "common/wire_codec.h"
+#include "dbserver/runner/data_base.h"
+#include "dbserver/runner/db_create.h"
+#include "dbserver/runner/db_use.h"
+#include "dbserver/runner/db_use_isam.h"
+#include "dbserver/runner/result_file.h"
+#include "dbserver/transfer/db_transfer.h"
+
+namespace qmx {
+namespace {
+
+enum class LineForm { kCut, kWhole };
+
+// The reply line of a handler object: Cmd "End", Proc the reply status.
+template <typename Handler>
+std::string ReplyLine(const Handler& handler, std::string_view file_size) {
+  return EncodeRequestLine(handler.ReplyCmd, handler.ReplyStatus, file_size, handler.ReplyText);
+}
+
+void WriteReplyLine(TcpConnection& connection, std::string_view line, LineForm form) {
+  if (!connection.IsOpen()) return;
+  TcpConnection::Writer writer = connection.LockWriter();
+  if (form == LineForm::kCut) {
+    WriteLongLine(writer, line);
+  } else {
+    WritePhysicalLine(writer, line);
+  }
+}
+
+void CopyExactly(std::istream& file, uint64_t size, ByteStream& out) {
+  std::array<char, 64 * 1024> buffer;
+  while (size > 0) {
+    size_t piece = static_cast<size_t>(std::min<uint64_t>(size, buffer.size()));
+    if (!file.read(buffer.data(), static_cast<std::streamsize>(piece))) {
+      throw std::runtime_error("the result file is shorter than its size");
+    }
+    out.WriteAll(std::string_view(buffer.data(), piece));
+    size -= piece;
+  }
+}
+
+// The reply of a handler object with a result file: a result file with bytes
+// is sent raw after the line unless the status is exactly "Error"; without
+// one the line is written in `form`.
+void WriteReply(TcpConnection& connection, const TDataBase& handler, ResultFile& result,
+                LineForm form) {
+  if (result.Size() == 0 || handler.ReplyStatus == "Error") {
+    WriteReplyLine(connection, ReplyLine(handler, ""), form);
+    return;
+  }
+  result.Flush();
+  std::string line = ReplyLine(handler, std::to_string(result.Size()));
+  if (!connection.IsOpen()) return;
+  std::ifstream file(result.Path(), std::ios::binary);
+  if (!file) throw std::runtime_error("the result file cannot be read");
+  TcpConnection::Writer writer = connection.LockWriter();
+  WritePhysicalLine(writer, line);
+  CopyExactly(file, result.Size(), writer);
+}
+
+}  // namespace
+
+void TPacketThread::Execute() {
+  try {
+    RunRequest();
+  } catch (...) {
+    // Outside the operation (which the run routine guards): the client sees
+    // its connection end instead of a reply.
+    if (request_.Connection->IsOpen()) request_.Connection->Close();
+  }
+}
+
+// The handler object is released when the reply has been written; that
+// deletes its result file, also when the connection had ended.
+void TDBUseThread::RunRequest() {
+  TDBUse handler(Context());
+  handler.UploadFile = Request().UploadFile;
+  RunOperation(handler, Request().Proc, Request().FieldValue);
+  WriteReply(*Request().Connection, handler, handler.Result(), LineForm::kCut);
+}
+
+// The ISAM store belongs to the main thread, so the whole request runs
+// there, one at a time; this thread only waits.
+void TDBUseIsamThread::RunRequest() {
+  bool ran = Environment().main_thread->PostAndWait([this] {
+    TDBUseIsam handler(Context());
+    handler.UploadFile = Request().UploadFile;
+    RunOperation(handler, Request().Proc, Request().FieldValue);
+    WriteReply(*Request().Connection, handler, handler.Result(), LineForm::kWhole);
+  });
+  if (!ran) throw std::runtime_error("the program ended before the request ran");
+}
+
+void TDBCreateThread::RunRequest() {
+  TDBCreate handler(Context());
+  RunOperation(handler, Request().Proc, Request().FieldValue);
+  WriteReplyLine(*Request().Connection, ReplyLine(handler, ""), LineForm::kWhole);
+}
+
+void TDBTransferThread::RunRequest() {
+  TDBTransfer transfer(Context());
+  transfer.Run(Request().Proc, Request().FieldValue);
+  WriteReplyLine(*Request().Connection, ReplyLine(transfer, ""), LineForm::kWhole);
+}
+
+}  // namespace qmx

@@ -1,0 +1,96 @@
+// The workers of the request families: one thread per request that runs the
+// operation through a fresh handler object and writes the reply line, and the
+// result file after it, back on the request's connection.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "dbserver/runner/server_context.h"
+#include "net/main_thread.h"
+#include "net/tcp_connection.h"
+#include "net/thread_set.h"
+
+namespace qmx {
+
+// What a queued request carries to its worker.
+struct PacketRequest {
+  std::shared_ptr<TcpConnection> Connection;  // replies go back on it
+  std::string UploadFile;                     // the upload block's file; empty when none
+  std::string Proc;
+  std::string FileSize;
+  std::string FieldValue;
+};
+
+// What workers share. Held by shared pointers, so that a worker still running
+// when the shutdown stops waiting never outlives what it uses.
+struct WorkerEnvironment {
+  std::shared_ptr<const DbServerContext> context;
+  std::shared_ptr<MainThread> main_thread;  // runs the ISAM work
+};
+
+class TPacketThread {
+ public:
+  TPacketThread(PacketRequest request, WorkerEnvironment environment)
+      : request_(std::move(request)), environment_(std::move(environment)) {}
+  virtual ~TPacketThread() = default;
+
+  // The thread's body. An error that the run routine did not absorb (making
+  // the handler object, reading the result file, writing the reply) closes
+  // the connection without a reply.
+  void Execute();
+
+ protected:
+  virtual void RunRequest() = 0;
+
+  const PacketRequest& Request() const { return request_; }
+  const WorkerEnvironment& Environment() const { return environment_; }
+  const DbServerContext& Context() const { return *environment_.context; }
+
+ private:
+  PacketRequest request_;
+  WorkerEnvironment environment_;
+};
+
+class TDBUseThread : public TPacketThread {
+ public:
+  using TPacketThread::TPacketThread;
+
+ protected:
+  void RunRequest() override;
+};
+
+class TDBUseIsamThread : public TPacketThread {
+ public:
+  using TPacketThread::TPacketThread;
+
+ protected:
+  void RunRequest() override;
+};
+
+class TDBCreateThread : public TPacketThread {
+ public:
+  using TPacketThread::TPacketThread;
+
+ protected:
+  void RunRequest() override;
+};
+
+class TDBTransferThread : public TPacketThread {
+ public:
+  using TPacketThread::TPacketThread;
+
+ protected:
+  void RunRequest() override;
+};
+
+// Makes the worker `Worker` for `request` and starts it in `workers`; the
+// worker is released when its thread ends.
+template <typename Worker>
+void StartPacketThread(ThreadSet& workers, PacketRequest request,
+                       const WorkerEnvironment& environment) {
+  auto worker = std::make_shared<Worker>(std::move(request), environment);
+  workers.Start([worker] { worker->Execute(); });
+}
+
+}  // namespace qmx

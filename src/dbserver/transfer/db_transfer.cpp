@@ -1,0 +1,20 @@
+#include "dbserver/transfer/db_transfer.h"
+
+namespace qmx {
+
+void TDBTransfer::Run(std::string_view proc, const std::string& field_value) {
+  // The reply answers for a failed operation: it keeps the fields as they stand.
+  try {
+    ReplyCmd = "End";
+    ReplyStatus = "ErrorDb";
+    ReplyText.clear();
+    CallRegisteredOperation(Operations(), *this, proc, field_value);
+  } catch (...) {
+  }
+}
+
+std::span<const OperationEntry<TDBTransfer>> TDBTransfer::Operations() {
+  return {};
+}
+
+}  // namespace qmx

@@ -1,0 +1,408 @@
+#include "sql/mysql_session.h"
+
+#include <mysql.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <memory>
+#include <mutex>
+
+#include "common/field_list.h"
+#include "sql/declared_types.h"
+
+namespace qmx {
+namespace {
+
+// A worker must not hang on a server that does not answer.
+constexpr unsigned kConnectTimeoutSeconds = 10;
+// Buffer bytes a value gets before its real length is known; longer values
+// (TEXT and BLOB kinds) are fetched again at their length.
+constexpr uint64_t kMinValueBytes = 64;
+constexpr uint64_t kMaxInitialValueBytes = 4096;
+
+struct StatementCloser {
+  void operator()(MYSQL_STMT* stmt) const { mysql_stmt_close(stmt); }
+};
+using Statement = std::unique_ptr<MYSQL_STMT, StatementCloser>;
+
+struct ResultFreer {
+  void operator()(MYSQL_RES* result) const { mysql_free_result(result); }
+};
+using ResultHandle = std::unique_ptr<MYSQL_RES, ResultFreer>;
+
+[[noreturn]] void ThrowConnectionError(MYSQL* mysql) {
+  throw MySqlError(mysql_errno(mysql), mysql_error(mysql));
+}
+
+[[noreturn]] void ThrowStatementError(MYSQL_STMT* stmt) {
+  throw MySqlError(mysql_stmt_errno(stmt), mysql_stmt_error(stmt));
+}
+
+Statement Prepare(MYSQL* mysql, std::string_view sql) {
+  Statement stmt(mysql_stmt_init(mysql));
+  if (!stmt) ThrowConnectionError(mysql);
+  if (mysql_stmt_prepare(stmt.get(), sql.data(), sql.size()) != 0) ThrowStatementError(stmt.get());
+  return stmt;
+}
+
+// Texts are bound as strings with their byte count, so code page 949 bytes
+// reach the server unchanged.
+void BindAndExecute(MYSQL_STMT* stmt, std::span<const SqlParam> params) {
+  const unsigned long expected = mysql_stmt_param_count(stmt);
+  if (expected != params.size()) {
+    throw MySqlError(0, "the statement takes " + std::to_string(expected) + " parameters, not " +
+                            std::to_string(params.size()));
+  }
+  // Value-initialised: every MYSQL_BIND starts zeroed, as the library expects.
+  std::vector<MYSQL_BIND> binds(params.size());
+  std::vector<unsigned long> lengths(params.size());
+  std::vector<int64_t> integers(params.size());
+  std::vector<double> reals(params.size());
+  for (size_t i = 0; i < params.size(); ++i) {
+    MYSQL_BIND& bind = binds[i];
+    switch (params[i].kind()) {
+      case SqlParam::Kind::kNull:
+        bind.buffer_type = MYSQL_TYPE_NULL;
+        break;
+      case SqlParam::Kind::kText:
+        lengths[i] = params[i].text().size();
+        bind.buffer_type = MYSQL_TYPE_STRING;
+        bind.buffer = const_cast<char*>(params[i].text().data());
+        bind.buffer_length = lengths[i];
+        bind.length = &lengths[i];
+        break;
+      case SqlParam::Kind::kInteger:
+        integers[i] = params[i].integer();
+        bind.buffer_type = MYSQL_TYPE_LONGLONG;
+        bind.buffer = &integers[i];
+        break;
+      case SqlParam::Kind::kDouble:
+        reals[i] = params[i].real();
+        bind.buffer_type = MYSQL_TYPE_DOUBLE;
+        bind.buffer = &reals[i];
+        break;
+    }
+  }
+  if (!binds.empty() && mysql_stmt_bind_param(stmt, binds.data()) != 0) ThrowStatementError(stmt);
+  if (mysql_stmt_execute(stmt) != 0) ThrowStatementError(stmt);
+}
+
+SqlColumn Describe(const MYSQL_FIELD& field) {
+  SqlColumn column;
+  column.name.assign(field.name, field.name_length);
+  column.mysql_type = field.type;
+  column.flags = field.flags;
+  column.length = field.length;
+  column.charset = field.charsetnr;
+  column.decimals = field.decimals;
+  const MARIADB_CHARSET_INFO* charset = mariadb_get_charset_by_nr(field.charsetnr);
+  if (charset != nullptr && charset->char_maxlen > 0) column.max_char_bytes = charset->char_maxlen;
+  return column;
+}
+
+// How a column is fetched: integers and floating-point numbers in their own
+// binary form and then written in their shortest exact decimal form (the
+// library's own text form of a double may drop digits), everything else in
+// the library's text form.
+enum class FetchForm { kInteger, kFloat, kDouble, kText };
+
+FetchForm FetchFormOf(int mysql_type) {
+  switch (mysql_type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_YEAR:
+      return FetchForm::kInteger;
+    case MYSQL_TYPE_FLOAT:
+      return FetchForm::kFloat;
+    case MYSQL_TYPE_DOUBLE:
+      return FetchForm::kDouble;
+    default:
+      return FetchForm::kText;
+  }
+}
+
+struct ColumnBuffer {
+  FetchForm form = FetchForm::kText;
+  bool is_unsigned = false;
+  std::string bytes;  // kText: the value as fetched
+  int64_t integer = 0;
+  float single = 0;
+  double real = 0;
+  std::array<char, 32> number{};  // a number in decimal
+  unsigned long length = 0;
+  my_bool is_null = 0;
+};
+
+// The fetched value of one column as the row hands it on.
+std::optional<std::string_view> FetchedValue(MYSQL_STMT* stmt, unsigned index, MYSQL_BIND& bind,
+                                             ColumnBuffer& buffer, bool& rebind) {
+  if (buffer.is_null) return std::nullopt;
+  char* const first = buffer.number.data();
+  char* const last = first + buffer.number.size();
+  std::to_chars_result written{};
+  switch (buffer.form) {
+    case FetchForm::kInteger:
+      written = buffer.is_unsigned
+                    ? std::to_chars(first, last, static_cast<uint64_t>(buffer.integer))
+                    : std::to_chars(first, last, buffer.integer);
+      break;
+    case FetchForm::kFloat:
+      written = std::to_chars(first, last, buffer.single);
+      break;
+    case FetchForm::kDouble:
+      written = std::to_chars(first, last, buffer.real);
+      break;
+    case FetchForm::kText:
+      if (buffer.length > buffer.bytes.size()) {
+        // Truncated: fetch the whole value into a buffer of its size, and
+        // bind that buffer for the rows that follow.
+        buffer.bytes.resize(buffer.length);
+        MYSQL_BIND whole = bind;
+        whole.buffer = buffer.bytes.data();
+        whole.buffer_length = buffer.length;
+        if (mysql_stmt_fetch_column(stmt, &whole, index, 0) != 0) ThrowStatementError(stmt);
+        rebind = true;
+      }
+      return std::string_view(buffer.bytes.data(), buffer.length);
+  }
+  return std::string_view(first, written.ptr - first);
+}
+
+void FetchRows(MYSQL_STMT* stmt, const std::vector<SqlColumn>& columns, SqlRowSink& sink) {
+  std::vector<ColumnBuffer> buffers(columns.size());
+  std::vector<MYSQL_BIND> binds(columns.size());
+  for (size_t i = 0; i < columns.size(); ++i) {
+    buffers[i].form = FetchFormOf(columns[i].mysql_type);
+    buffers[i].is_unsigned = (columns[i].flags & UNSIGNED_FLAG) != 0;
+    if (buffers[i].form == FetchForm::kText) {
+      buffers[i].bytes.resize(std::clamp(columns[i].length, kMinValueBytes, kMaxInitialValueBytes));
+    }
+  }
+  const auto bind_buffers = [&] {
+    for (size_t i = 0; i < columns.size(); ++i) {
+      ColumnBuffer& buffer = buffers[i];
+      MYSQL_BIND& bind = binds[i];
+      bind.length = &buffer.length;
+      bind.is_null = &buffer.is_null;
+      bind.is_unsigned = buffer.is_unsigned;
+      switch (buffer.form) {
+        case FetchForm::kInteger:
+          bind.buffer_type = MYSQL_TYPE_LONGLONG;
+          bind.buffer = &buffer.integer;
+          break;
+        case FetchForm::kFloat:
+          bind.buffer_type = MYSQL_TYPE_FLOAT;
+          bind.buffer = &buffer.single;
+          break;
+        case FetchForm::kDouble:
+          bind.buffer_type = MYSQL_TYPE_DOUBLE;
+          bind.buffer = &buffer.real;
+          break;
+        case FetchForm::kText:
+          bind.buffer_type = MYSQL_TYPE_STRING;
+          bind.buffer = buffer.bytes.data();
+          bind.buffer_length = buffer.bytes.size();
+          break;
+      }
+    }
+    if (mysql_stmt_bind_result(stmt, binds.data()) != 0) ThrowStatementError(stmt);
+  };
+  bind_buffers();
+
+  std::vector<std::optional<std::string_view>> row(columns.size());
+  for (;;) {
+    const int status = mysql_stmt_fetch(stmt);
+    if (status == MYSQL_NO_DATA) return;
+    if (status != 0 && status != MYSQL_DATA_TRUNCATED) ThrowStatementError(stmt);
+    bool rebind = false;
+    for (size_t i = 0; i < columns.size(); ++i) {
+      row[i] = FetchedValue(stmt, static_cast<unsigned>(i), binds[i], buffers[i], rebind);
+    }
+    sink.Row(row);
+    if (rebind) bind_buffers();
+  }
+}
+
+class Collector : public SqlRowSink {
+ public:
+  explicit Collector(SqlResult& result) : result_(result) {}
+  void Columns(const std::vector<SqlColumn>& columns) override { result_.columns = columns; }
+  void Row(SqlRow row) override {
+    std::vector<std::optional<std::string>>& copy = result_.rows.emplace_back();
+    copy.reserve(row.size());
+    for (const std::optional<std::string_view>& value : row) {
+      copy.push_back(value ? std::optional<std::string>(*value) : std::nullopt);
+    }
+  }
+
+ private:
+  SqlResult& result_;
+};
+
+}  // namespace
+
+SqlParam SqlParam::Text(std::string_view bytes) {
+  SqlParam param(Kind::kText);
+  param.text_ = bytes;
+  return param;
+}
+
+SqlParam SqlParam::Integer(int64_t value) {
+  SqlParam param(Kind::kInteger);
+  param.integer_ = value;
+  return param;
+}
+
+SqlParam SqlParam::Double(double value) {
+  SqlParam param(Kind::kDouble);
+  param.double_ = value;
+  return param;
+}
+
+std::optional<size_t> SqlResult::ColumnIndex(std::string_view name) const {
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (EqualsIgnoreAsciiCase(columns[i].name, name)) return i;
+  }
+  return std::nullopt;
+}
+
+void InitMySqlLibrary() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (mysql_library_init(0, nullptr, nullptr) != 0) {
+      throw MySqlError(0, "the MySQL client library cannot be initialised");
+    }
+  });
+}
+
+MySqlSession::~MySqlSession() {
+  Disconnect();
+}
+
+void MySqlSession::Connect(const MySqlTarget& target) {
+  Disconnect();
+  // An empty host would make the library connect to this machine's server.
+  if (target.host.empty()) throw MySqlError(0, "no MySQL server address is set");
+  InitMySqlLibrary();
+  std::unique_ptr<MYSQL, decltype(&mysql_close)> mysql(mysql_init(nullptr), mysql_close);
+  if (!mysql) throw MySqlError(0, "out of memory for a MySQL connection");
+
+  const bool local = EqualsIgnoreAsciiCase(target.host, "localhost");
+  const unsigned timeout = kConnectTimeoutSeconds;
+  const unsigned protocol = local ? MYSQL_PROTOCOL_SOCKET : MYSQL_PROTOCOL_TCP;
+  mysql_options(mysql.get(), MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+  mysql_options(mysql.get(), MYSQL_OPT_PROTOCOL, &protocol);
+  // Also the library's own idea of the character set, which escaping uses.
+  mysql_options(mysql.get(), MYSQL_SET_CHARSET_NAME, "euckr");
+
+  const char* host = local ? "localhost" : target.host.c_str();
+  const char* socket = local && !target.socket.empty() ? target.socket.c_str() : nullptr;
+  const char* database = target.database.empty() ? nullptr : target.database.c_str();
+  if (mysql_real_connect(mysql.get(), host, target.user.c_str(), target.password.c_str(), database,
+                         local ? 0 : target.port, socket, 0) == nullptr) {
+    ThrowConnectionError(mysql.get());
+  }
+  mysql_ = mysql.release();
+  server_ = local ? "socket " + target.socket : target.host + ":" + std::to_string(target.port);
+  try {
+    Execute("set names euckr");
+  } catch (...) {
+    Disconnect();
+    throw;
+  }
+}
+
+void MySqlSession::Disconnect() {
+  if (mysql_ != nullptr) mysql_close(mysql_);
+  mysql_ = nullptr;
+  server_.clear();
+}
+
+MYSQL* MySqlSession::Handle() const {
+  if (mysql_ == nullptr) throw MySqlError(0, "the MySQL session is not open");
+  return mysql_;
+}
+
+uint64_t MySqlSession::Execute(std::string_view sql, std::span<const SqlParam> params) {
+  MYSQL* mysql = Handle();
+  if (!params.empty()) {
+    Statement stmt = Prepare(mysql, sql);
+    BindAndExecute(stmt.get(), params);
+    return mysql_stmt_affected_rows(stmt.get());
+  }
+  if (mysql_real_query(mysql, sql.data(), sql.size()) != 0) ThrowConnectionError(mysql);
+  // Rows that a statement returns after all are read and dropped.
+  const ResultHandle rows(mysql_store_result(mysql));
+  if (rows) return 0;
+  if (mysql_field_count(mysql) != 0) ThrowConnectionError(mysql);
+  return mysql_affected_rows(mysql);
+}
+
+void MySqlSession::Query(std::string_view sql, std::span<const SqlParam> params, SqlRowSink& sink) {
+  MYSQL* mysql = Handle();
+  // Prepared even without parameters: the columns are known before the rows
+  // are read, so their catalogue look-ups can run first, and numbers come
+  // back exactly.
+  Statement stmt = Prepare(mysql, sql);
+  std::vector<SqlColumn> columns;
+  if (const ResultHandle metadata{mysql_stmt_result_metadata(stmt.get())}) {
+    const unsigned count = mysql_num_fields(metadata.get());
+    const MYSQL_FIELD* fields = mysql_fetch_fields(metadata.get());
+    for (unsigned i = 0; i < count; ++i) {
+      SqlColumn& column = columns.emplace_back(Describe(fields[i]));
+      if ((fields[i].flags & (ENUM_FLAG | SET_FLAG)) != 0) {
+        column.column_type =
+            DeclaredEnumType(std::string(fields[i].db, fields[i].db_length),
+                             std::string(fields[i].org_table, fields[i].org_table_length),
+                             std::string(fields[i].org_name, fields[i].org_name_length));
+      }
+    }
+  }
+  BindAndExecute(stmt.get(), params);
+  sink.Columns(columns);
+  if (!columns.empty()) FetchRows(stmt.get(), columns, sink);
+}
+
+SqlResult MySqlSession::Query(std::string_view sql, std::span<const SqlParam> params) {
+  SqlResult result;
+  Collector collector(result);
+  Query(sql, params, collector);
+  return result;
+}
+
+std::string MySqlSession::QuoteLiteral(std::string_view text) const {
+  std::string escaped(text.size() * 2 + 1, '\0');
+  const unsigned long length =
+      mysql_real_escape_string(Handle(), escaped.data(), text.data(), text.size());
+  escaped.resize(length);
+  return "'" + escaped + "'";
+}
+
+std::string MySqlSession::DeclaredEnumType(const std::string& database, const std::string& table,
+                                           const std::string& column) {
+  if (database.empty() || table.empty()) return {};
+  // The same names on another server are another table.
+  const std::string key = server_ + '\n' + database + '\n' + table;
+  std::optional<DeclaredColumnTypes> types = DeclaredTypes().Find(key);
+  if (!types) {
+    const SqlParam params[] = {SqlParam::Text(database), SqlParam::Text(table)};
+    const SqlResult declared = Query(
+        "select column_name, column_type from information_schema.columns"
+        " where table_schema = ? and table_name = ? and data_type in ('enum', 'set')",
+        params);
+    types.emplace();
+    for (const auto& row : declared.rows)
+      types->emplace_back(row[0].value_or(""), row[1].value_or(""));
+    DeclaredTypes().Store(key, *types);
+  }
+  for (const auto& [name, type] : *types) {
+    if (EqualsIgnoreAsciiCase(name, column)) return type;
+  }
+  return {};
+}
+
+}  // namespace qmx

@@ -1,0 +1,23 @@
+// Reading the columns of a collected result by name, for the operations
+// and tools that answer with single values rather than memory tables.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/field_list.h"
+#include "sql/mysql_session.h"
+
+namespace qmx {
+
+// The text of `column` in row `row`; empty for NULL or an unknown column.
+std::string ColumnText(const SqlResult& result, size_t row, std::string_view column);
+
+// Copies `columns` of row `row` into the reply under `names` (same length).
+void WriteColumns(FieldList& reply, const SqlResult& result, size_t row,
+                  std::span<const std::string_view> columns,
+                  std::span<const std::string_view> names);
+
+}  // namespace qmx

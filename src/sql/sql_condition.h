@@ -1,0 +1,22 @@
+// A piece of a WHERE clause with its bound values, as search builders
+// assemble conditions.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sql/mysql_session.h"
+
+namespace qmx {
+
+// A piece of a WHERE clause with "?" placeholders and the values they bind,
+// in order; search builders join pieces with And.
+struct SqlCondition {
+  std::string text;
+  std::vector<SqlParam> params;
+
+  // Appends `piece` joined with AND; an empty piece adds nothing.
+  void And(const SqlCondition& piece);
+};
+
+}  // namespace qmx

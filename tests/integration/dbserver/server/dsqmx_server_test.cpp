@@ -1,0 +1,413 @@
+// The database server program as clients and the message server meet it:
+// real TCP, the real program from the staged installation, the private
+// MariaDB behind it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <random>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/codepage.h"
+#include "common/line_io.h"
+#include "common/wire_codec.h"
+#include "dsqmx_process.h"
+#include "platform/child_process.h"
+#include "platform/process.h"
+#include "platform/window_endpoint.h"
+#include "private_mariadb.h"
+#include "sql/mysql_session.h"
+#include "test_support.h"
+
+namespace qmx::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kDatabase = "qmx_dsqmx_server";
+constexpr int kExitAlreadyRunning = 2;
+constexpr int kExitMySqlNotRunning = 3;
+const std::regex kUploadName(R"(\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\}\.\$\$\$)");
+
+// A request that reaches the session and finds no such operation: "ErrorDb".
+std::string UnknownOperation(std::string_view cmd = "DBUse", std::string_view file_size = "") {
+  return RequestLine(cmd, "noSuchOp", RootFields(kDatabase), file_size);
+}
+
+int CloseThroughWindow(DsQmxProcess& program) {
+  EXPECT_TRUE(platform::SendCopyData(program.Pid(), "Close"));
+  std::optional<int> exit_code = program.WaitForExit();
+  EXPECT_TRUE(exit_code.has_value()) << "still running after Close";
+  return exit_code.value_or(-1);
+}
+
+bool StillRunning(DsQmxProcess& program) {
+  return !program.WaitForExit(300ms).has_value();
+}
+
+class DsQmxServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = std::make_unique<DsQmxProcess>(installation_);
+    ASSERT_TRUE(program_->WaitUntilListening()) << program_->Stderr();
+  }
+
+  // Every test ends with an orderly shutdown; the sanitizers speak through
+  // the exit code.
+  void TearDown() override {
+    if (program_->WaitForExit(0ms)) return;
+    EXPECT_EQ(CloseThroughWindow(*program_), 0) << program_->Stderr();
+  }
+
+  uint16_t Port() const { return installation_.Port(); }
+
+  void ExpectStillAnswers() {
+    DbReply reply = Request(Port(), UnknownOperation());
+    EXPECT_TRUE(reply.Received()) << reply.failure;
+    EXPECT_EQ(reply.Status(), "ErrorDb");
+  }
+
+  DsQmxInstallation installation_;
+  std::unique_ptr<DsQmxProcess> program_;
+};
+
+TEST_F(DsQmxServerTest, UnknownFamilyGetsNoReplyAndTheConnectionGoesOn) {
+  DbTestClient client(Port());
+  client.Send(RequestLine("NoSuchFamily", "getAllUserMdb", RootFields(kDatabase)));
+  EXPECT_EQ(client.ReadReply(500ms).failure, "no reply within 500 ms");
+  client.Send(UnknownOperation());
+  DbReply reply = client.ReadReply();
+  ASSERT_TRUE(reply.Received()) << reply.failure;
+  EXPECT_EQ(reply.Status(), "ErrorDb");
+}
+
+TEST_F(DsQmxServerTest, SessionAndOperationFailuresAnswerErrorDb) {
+  FieldList wrong_password = FieldList::FromText(RootFields(kDatabase));
+  wrong_password.Set("Password", "not-the-password");
+  struct Case {
+    const char* name;
+    std::string request;
+  };
+  const Case cases[] = {
+      {"unknown DBUse operation", UnknownOperation("DBUse")},
+      {"unknown DBCreate operation", UnknownOperation("DBCreate")},
+      {"unknown DBUseIsam operation", UnknownOperation("DBUseIsam")},
+      {"unknown DBTransfer operation", UnknownOperation("DBTransfer")},
+      {"family in other letter case", UnknownOperation("dbuse")},
+      {"root with a wrong password", RequestLine("DBUse", "getAllUserMdb", wrong_password.Text())},
+  };
+  for (const Case& c : cases) {
+    DbReply reply = Request(Port(), c.request);
+    ASSERT_TRUE(reply.Received()) << c.name << ": " << reply.failure;
+    EXPECT_EQ(reply.line, "?&Cmd=#End#&Proc=#ErrorDb#?") << c.name;
+    EXPECT_TRUE(reply.file.empty()) << c.name;
+  }
+}
+
+TEST_F(DsQmxServerTest, RequestCutWithTheContinuationMarkIsAnswered) {
+  // A long FieldValue makes a line that WriteLongLine cuts into three pieces.
+  std::string fields = RootFields(kDatabase) + "Padding=" + std::string(15000, 'p');
+  MemoryStream cut("");
+  WriteLongLine(cut, EncodeRequestLine("DBUse", "noSuchOp", "", fields));
+  ASSERT_GE(std::count(cut.Output().begin(), cut.Output().end(), kContinuationMark), 2);
+  DbReply reply = Request(Port(), cut.Output());
+  ASSERT_TRUE(reply.Received()) << reply.failure;
+  EXPECT_EQ(reply.Status(), "ErrorDb");
+}
+
+TEST_F(DsQmxServerTest, UploadBlocksLandInTempAndTheNextRequestFollows) {
+  // Neither request uses its block (there is no such operation, no such
+  // family), so both files stay for an operation to delete.
+  DbTestClient client(Port());
+  client.Send(UnknownOperation("DBUse", "12") + "hello\r\nworld" +
+              RequestLine("NoSuchFamily", "x", "", "5") + "?\r\n?\x07" + UnknownOperation());
+  for (int i = 0; i < 2; ++i) {
+    DbReply reply = client.ReadReply();
+    ASSERT_TRUE(reply.Received()) << reply.failure;
+    EXPECT_EQ(reply.Status(), "ErrorDb");
+  }
+  EXPECT_EQ(client.ReadReply(300ms).failure, "no reply within 300 ms");
+  std::multiset<std::string> contents;
+  for (const fs::path& file : installation_.TempFiles()) {
+    EXPECT_TRUE(std::regex_match(file.filename().string(), kUploadName)) << file;
+    std::ifstream in(file, std::ios::binary);
+    contents.insert(std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  EXPECT_EQ(contents, (std::multiset<std::string>{"hello\r\nworld", "?\r\n?\x07"}));
+}
+
+TEST_F(DsQmxServerTest, MalformedAndOverlongLinesAreDropped) {
+  const std::string lines[] = {
+      "&Cmd=#DBUse#&Proc=#noSuchOp#?",
+      "?&Cmd=#DBUse#&Proc=#noSuchOp#",
+      "?&Cmd=#DBUse#&Proc=#noSuchOp#\x07\r\nno end mark",
+      "?" + std::string(LineReader::kDefaultMaxLineLength + 1, 'a') + "?",
+      "",
+  };
+  DbTestClient client(Port());
+  for (const std::string& line : lines) client.Send(line + "\r\n");
+  client.Send(UnknownOperation());
+  DbReply reply = client.ReadReply();
+  ASSERT_TRUE(reply.Received()) << reply.failure;
+  EXPECT_EQ(reply.Status(), "ErrorDb");
+  EXPECT_EQ(client.ReadReply(300ms).failure, "no reply within 300 ms");
+}
+
+TEST_F(DsQmxServerTest, GarbageIsDroppedWithoutHarm) {
+  std::mt19937 random(6719);
+  std::string garbage(20000, '\0');
+  for (char& c : garbage) c = static_cast<char>(random() & 0xFF);
+  {
+    // Raw bytes of every kind, then the end of the connection.
+    DbTestClient client(Port());
+    client.Send(garbage);
+  }
+  // Lines that cannot start a request, on a connection that goes on.
+  std::string lines = garbage;
+  std::replace(lines.begin(), lines.end(), '?', 'x');
+  DbTestClient client(Port());
+  client.Send(lines + "\r\n" + UnknownOperation());
+  DbReply reply = client.ReadReply();
+  ASSERT_TRUE(reply.Received()) << reply.failure;
+  EXPECT_EQ(reply.Status(), "ErrorDb");
+  EXPECT_TRUE(installation_.TempFiles().empty());
+}
+
+class DsQmxResultFileTest : public DsQmxServerTest {
+ protected:
+  void SetUp() override {
+    PrivateMariaDb server = LoadPrivateMariaDb();
+    root_.Connect({server.host, server.port, "", "root", server.root_password, ""});
+    root_.Execute(std::string("drop database if exists ") + kDatabase);
+    root_.Execute(std::string("create database ") + kDatabase);
+    root_.Execute(std::string("create table ") + kDatabase +
+                  ".tbl_user (userId varchar(20) not null primary key, userName varchar(30))");
+    root_.Execute(std::string("insert into ") + kDatabase + ".tbl_user values (?, ?), (?, ?)",
+                  std::vector<SqlParam>{SqlParam::Text("kim"), SqlParam::Text(Ko("김변호사")),
+                                        SqlParam::Text("lee"), SqlParam::Text(Ko("이사무장"))});
+    DsQmxServerTest::SetUp();
+  }
+  void TearDown() override {
+    DsQmxServerTest::TearDown();
+    root_.Execute(std::string("drop database if exists ") + kDatabase);
+  }
+
+  std::string AllUsers() const {
+    return RequestLine("DBUse", "getAllUserMdb", RootFields(kDatabase));
+  }
+
+  MySqlSession root_;
+};
+
+TEST_F(DsQmxResultFileTest, ResultFileFollowsTheReplyAndIsDeleted) {
+  DbTestClient client(Port());
+  client.Send(AllUsers());
+  DbReply reply = client.ReadReply();
+  ASSERT_TRUE(reply.Received()) << reply.failure;
+  EXPECT_EQ(reply.Status(), "getAllUserMdb");
+  ASSERT_FALSE(reply.file.empty());
+  EXPECT_EQ(reply.fields.Get("FileSize"), std::to_string(reply.file.size()));
+  EXPECT_EQ(reply.ReplyText().Get("User"), std::to_string(reply.file.size()));
+  EXPECT_EQ(reply.file.substr(0, 3), "Ver");
+  EXPECT_NE(reply.file.find(Ko("이사무장")), std::string::npos);
+  EXPECT_TRUE(installation_.WaitUntilNoTempFiles(".D$$"));
+  // Nothing more after the announced bytes; the connection takes the next request.
+  client.Send(UnknownOperation());
+  EXPECT_EQ(client.ReadReply().Status(), "ErrorDb");
+}
+
+TEST_F(DsQmxResultFileTest, ClientThatLeavesAtOnceLeavesNoFile) {
+  for (int i = 0; i < 5; ++i) {
+    DbTestClient client(Port());
+    client.Send(AllUsers());
+  }
+  EXPECT_TRUE(installation_.WaitUntilNoTempFiles(".D$$"));
+  ExpectStillAnswers();
+  EXPECT_TRUE(installation_.WaitUntilNoTempFiles(""));
+}
+
+TEST_F(DsQmxServerTest, BlockCutShortByTheClientLeavesNoFile) {
+  {
+    DbTestClient client(Port());
+    client.Send(UnknownOperation("DBUse", "1000") + "ten bytes.");
+  }
+  EXPECT_TRUE(installation_.WaitUntilNoTempFiles(""));
+  ExpectStillAnswers();
+  EXPECT_TRUE(installation_.TempFiles().empty());
+}
+
+TEST_F(DsQmxServerTest, TwoHundredConnectionsAtOnce) {
+  size_t idle_threads = ThreadCount(program_->Pid());
+  std::vector<std::unique_ptr<DbTestClient>> clients;
+  for (int i = 0; i < 200; ++i) {
+    clients.push_back(std::make_unique<DbTestClient>(Port()));
+    clients.back()->Send(UnknownOperation());
+  }
+  int answered = 0;
+  for (std::unique_ptr<DbTestClient>& client : clients) {
+    DbReply reply = client->ReadReply(60s);
+    EXPECT_TRUE(reply.Received()) << reply.failure;
+    answered += reply.Status() == "ErrorDb";
+  }
+  EXPECT_EQ(answered, 200);
+  clients.clear();
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (ThreadCount(program_->Pid()) > idle_threads &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  // At most as many as before the load: the count taken right after start
+  // may still include a short-lived thread of the start-up.
+  EXPECT_LE(ThreadCount(program_->Pid()), idle_threads);
+  EXPECT_TRUE(installation_.TempFiles().empty());
+  ExpectStillAnswers();
+}
+
+TEST_F(DsQmxServerTest, SecondInstanceEndsAtOnce) {
+  DsQmxProcess second(installation_);
+  EXPECT_EQ(second.WaitForExit(10s), kExitAlreadyRunning);
+  EXPECT_EQ(second.Stderr(), "");  // without a message
+  ExpectStillAnswers();
+}
+
+TEST_F(DsQmxServerTest, CloseCommandEndsTheProgramAndOtherTextsDoNothing) {
+  DbTestClient open_client(Port());
+  EXPECT_TRUE(platform::IsWindowAlive(program_->Pid()));
+  EXPECT_TRUE(platform::SendCopyData(program_->Pid(), "close"));
+  EXPECT_TRUE(platform::SendCopyData(program_->Pid(), "Hello"));
+  EXPECT_TRUE(StillRunning(*program_));
+  ExpectStillAnswers();
+
+  EXPECT_EQ(CloseThroughWindow(*program_), 0);
+  EXPECT_TRUE(open_client.SeesEnd());
+  EXPECT_FALSE(platform::IsWindowAlive(program_->Pid()));
+  EXPECT_FALSE(fs::exists(platform::WindowEndpointPath(program_->Pid())));
+}
+
+TEST_F(DsQmxServerTest, SigtermEndsTheProgramLikeClose) {
+  DbTestClient open_client(Port());
+  ASSERT_TRUE(platform::RequestEnd(program_->Pid()));
+  EXPECT_EQ(program_->WaitForExit(), 0);
+  EXPECT_TRUE(open_client.SeesEnd());
+  EXPECT_FALSE(platform::IsWindowAlive(program_->Pid()));
+}
+
+// The private server's executable name and data folder, as start-up finds them.
+struct RunningMariaDb {
+  std::string exe_name;
+  fs::path data_folder;
+};
+
+RunningMariaDb FindRunningMariaDb() {
+  fs::path folder = fs::path(std::getenv("QMX_TEST_MARIADB")).parent_path();
+  std::ifstream pid_file(folder / "mysqld.pid");
+  long pid = 0;
+  pid_file >> pid;
+  for (const platform::ProcessEntry& process : platform::ListProcesses()) {
+    if (process.pid == pid) return {process.exe_name, folder / "data"};
+  }
+  ADD_FAILURE() << "the private MariaDB does not run";
+  return {};
+}
+
+// Starts DsQMX in `installation` and closes it again; the start state it
+// passed to the message server.
+std::string StartState(const DsQmxInstallation& installation) {
+  DsQmxProcess program(installation);
+  EXPECT_TRUE(program.WaitUntilListening()) << program.Stderr();
+  std::vector<std::string> arguments =
+      installation.MessageServerArguments(10s).value_or(std::vector<std::string>{});
+  EXPECT_EQ(CloseThroughWindow(program), 0) << program.Stderr();
+  if (arguments.size() != 3) {
+    ADD_FAILURE() << "message server started with " << ::testing::PrintToString(arguments);
+    return {};
+  }
+  EXPECT_EQ(arguments[0], "ShowSv");
+  EXPECT_EQ(arguments[1], std::to_string(program.Pid()));
+  return arguments[2];
+}
+
+TEST(DsQmxStartTest, WithoutLocalDatabaseTheStateIsDBNone) {
+  DsQmxInstallation installation;
+  EXPECT_EQ(StartState(installation), "DBNone");
+}
+
+TEST(DsQmxStartTest, LocalStateFollowsTheOfficeDatabaseFolder) {
+  RunningMariaDb mariadb = FindRunningMariaDb();
+  struct Case {
+    const char* name;
+    bool office_folder;  // dataqmb exists in the data folder
+    bool case_table;     // and holds tbl_suits.frm
+    const char* state;
+  };
+  const Case cases[] = {
+      {"no office database", false, false, "DBCreateError"},
+      {"office folder without the case table", true, false, "DBCreateError"},
+      {"case table", true, true, "OK"},
+  };
+  for (const Case& c : cases) {
+    qmx::test::TempFolder data;
+    if (c.office_folder) fs::create_directory(data.Path() / "dataqmb");
+    if (c.case_table) qmx::test::WriteTextFile(data.Path() / "dataqmb" / "tbl_suits.frm", "");
+    DsQmxSettings settings;
+    settings.local_db = true;
+    // The first name that runs wins.
+    settings.server = {{"MySqlProcess", "qmx-no-such-server," + mariadb.exe_name},
+                       {"MySqlDataDir", data.Path().string()}};
+    DsQmxInstallation installation(settings);
+    EXPECT_EQ(StartState(installation), c.state) << c.name;
+    // The user-file folder is made only inside an existing office folder.
+    EXPECT_EQ(fs::is_directory(data.Path() / "dataqmb" / "UserFile"), c.office_folder) << c.name;
+  }
+}
+
+TEST(DsQmxStartTest, DataFolderComesFromTheRunningServer) {
+  RunningMariaDb mariadb = FindRunningMariaDb();
+  qmx::test::TempFolder files;
+  DsQmxSettings settings;
+  settings.local_db = true;
+  settings.server = {{"MySqlProcess", mariadb.exe_name},
+                     {"UserFileFolder", (files.Path() / "UserFile").string()}};
+  DsQmxInstallation installation(settings);
+  bool created = fs::exists(mariadb.data_folder / "dataqmb" / "tbl_suits.frm");
+  EXPECT_EQ(StartState(installation), created ? "OK" : "DBCreateError");
+  EXPECT_TRUE(fs::is_directory(files.Path() / "UserFile"));
+}
+
+TEST(DsQmxStartTest, NoMySqlServerEndsWithTheNotice) {
+  DsQmxSettings settings;
+  settings.local_db = true;
+  settings.server = {{"MySqlProcess", "qmx-no-such-server"}};
+  DsQmxInstallation installation(settings);
+  DsQmxProcess program(installation);
+  EXPECT_EQ(program.WaitForExit(), kExitMySqlNotRunning);
+  EXPECT_EQ(program.Stderr(),
+            "[Tarvo] MySql 서버의 작동이 중지되어 있습니다. MySql 서버를 작동한 후 다시 "
+            "실행하세요.\n");
+  EXPECT_EQ(installation.MessageServerArguments(0ms), std::nullopt);
+}
+
+TEST(DsQmxStartTest, MissingMessageServerIsANoticeNotACrash) {
+  DsQmxSettings settings;
+  settings.message_server = false;
+  DsQmxInstallation installation(settings);
+  DsQmxProcess program(installation);
+  ASSERT_TRUE(program.WaitUntilListening()) << program.Stderr();
+  DbReply reply = Request(installation.Port(), UnknownOperation());
+  EXPECT_EQ(reply.Status(), "ErrorDb") << reply.failure;
+  EXPECT_EQ(CloseThroughWindow(program), 0);
+  EXPECT_TRUE(program.Stderr().starts_with("[Tarvo] \"SvQMX\"")) << program.Stderr();
+}
+
+}  // namespace
+}  // namespace qmx::testing

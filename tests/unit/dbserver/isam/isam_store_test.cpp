@@ -1,0 +1,116 @@
+#include "dbserver/isam/isam_store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "common/codepage.h"
+#include "common/day_number.h"
+#include "common/memory_table_stream.h"
+#include "dbserver/runner/db_use_isam.h"
+#include "sql/fill_from_query.h"
+#include "test_support.h"
+
+namespace qmx {
+namespace {
+
+// The store's tables are installed with the system; here a test writes them
+// with SQLite itself.
+void Install(const std::filesystem::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* message = nullptr;
+  const int status = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+  EXPECT_EQ(status, SQLITE_OK) << (message != nullptr ? message : "");
+  sqlite3_free(message);
+  sqlite3_close(db);
+}
+
+TEST(IsamStore, AMissingStoreIsCreatedEmpty) {
+  const test::TempFolder data;
+  const std::filesystem::path file = data.Path() / "ISAM.db";
+  ASSERT_FALSE(std::filesystem::exists(file));
+  IsamStore store(data.Path());
+  EXPECT_EQ(store.Path(), file);
+  EXPECT_TRUE(std::filesystem::exists(file));
+
+  MemoryTable table;
+  FillFromQuery fill(table);
+  store.Query("select count(*) as n from sqlite_master", {}, fill);
+  ASSERT_EQ(table.RowCount(), 1u);
+  EXPECT_EQ(table.Fields()[0].type, FieldType::kLargeInt);
+  EXPECT_EQ(table.GetInt(0, 0), 0);
+}
+
+TEST(IsamStore, AStoreInAMissingFolderCannotOpen) {
+  const test::TempFolder data;
+  EXPECT_THROW(IsamStore(data.Path() / "absent"), IsamError);
+}
+
+TEST(IsamStore, RowsBecomeMemoryTableFieldsByDeclaredType) {
+  const test::TempFolder data;
+  Install(data.Path() / "ISAM.db",
+          "create table tbl_sample (RECID integer primary key, code varchar(10), kind_code char(4),"
+          " content text, hmf blob, grade integer, chk boolean, flag boolean, made date,"
+          " at_time time, stamp datetime, rate real, odd geometry);"
+          "insert into tbl_sample values (1, X'" +
+              std::string("B9FDBFF8") +  // "법원" in code page 949
+              "', 'CI01', 'memo', X'00FF00', -7, 'Y', 1, '1899-12-30', '12:30:00',"
+              " '2008-05-01 09:00:00', 0.5, 'x');"
+              "insert into tbl_sample (RECID) values (2);");
+  IsamStore store(data.Path());
+  DbServerContext context;
+  context.temp_folder = data.Path();
+  context.isam = &store;
+  TDBUseIsam handler(context);
+
+  handler.Result().Open();
+  const uint64_t size = handler.AppendQuerySection("select * from tbl_sample order by RECID");
+  handler.Result().Flush();
+  const std::string file = test::ReadTextFile(handler.Result().Path());
+  ASSERT_EQ(file.size(), size);
+  const MemoryTable table = ReadMemoryTableStream(file);
+
+  const std::vector<MemoryField> expected_fields = {
+      {"code", FieldType::kText, 10},    {"kind_code", FieldType::kText, 4},
+      {"content", FieldType::kMemo, 0},  {"hmf", FieldType::kBlob, 0},
+      {"grade", FieldType::kInteger, 4}, {"chk", FieldType::kBoolean, 2},
+      {"flag", FieldType::kBoolean, 2},  {"made", FieldType::kDate, 4},
+      {"at_time", FieldType::kTime, 4},  {"stamp", FieldType::kDateTime, 8},
+      {"rate", FieldType::kFloat, 8},
+  };
+  EXPECT_EQ(table.Fields(), expected_fields);
+  ASSERT_EQ(table.RowCount(), 2u);
+  EXPECT_EQ(table.GetText(0, 0), Ko("법원"));
+  EXPECT_EQ(table.GetText(0, 1), "CI01");
+  EXPECT_EQ(table.GetBlob(0, 3), std::string_view("\0\xFF\0", 3));
+  EXPECT_EQ(table.GetInt(0, 4), -7);
+  EXPECT_TRUE(table.GetBool(0, 5));
+  EXPECT_TRUE(table.GetBool(0, 6));
+  EXPECT_EQ(table.GetDate(0, 7), kDayNumber18991230);
+  EXPECT_EQ(table.GetTime(0, 8), (12 * 60 + 30) * 60 * 1000);
+  EXPECT_EQ(table.GetDateTime(0, 9), ParseDateTimeText("2008-05-01 09:00:00"));
+  EXPECT_EQ(table.GetDouble(0, 10), 0.5);
+  for (size_t field = 0; field < table.FieldCount(); ++field) {
+    EXPECT_TRUE(table.IsNull(1, field)) << table.Fields()[field].name;
+  }
+}
+
+TEST(IsamStore, UnknownOperationsAnswerErrorDb) {
+  const test::TempFolder data;
+  IsamStore store(data.Path());
+  DbServerContext context;
+  context.temp_folder = data.Path();
+  context.isam = &store;
+  TDBUseIsam handler(context);
+  RunOperation(handler, "noSuchOperation", "UserId=kim\r\n");
+  EXPECT_EQ(handler.ReplyCmd, "End");
+  EXPECT_EQ(handler.ReplyStatus, "ErrorDb");
+  EXPECT_EQ(handler.ReplyText, "");
+  EXPECT_EQ(handler.UserId, "kim");
+  EXPECT_FALSE(handler.Result().IsOpen());
+}
+
+}  // namespace
+}  // namespace qmx
