@@ -49,4 +49,20 @@ std::string FormatCount(int64_t value) {
   return "-" + GroupThousands(digits.substr(1));
 }
 
+std::optional<int64_t> WholeNumber(std::string_view text) {
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+int32_t AmountValue(std::string_view text) {
+  const std::optional<int64_t> value = WholeNumber(text);
+  if (!value || *value < std::numeric_limits<int32_t>::min() ||
+      *value > std::numeric_limits<int32_t>::max())
+    return 0;
+  return static_cast<int32_t>(*value);
+}
+
 }  // namespace qmx

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace qmx {
 
@@ -14,5 +16,12 @@ std::string FormatAmount(double value);
 
 // Grouped by three with ","; empty for 0; negative values start with "-".
 std::string FormatCount(int64_t value);
+
+// `text` as a whole number; nothing for any other text.
+std::optional<int64_t> WholeNumber(std::string_view text);
+
+// `text` as an amount: a 32-bit whole number; 0 for any other text, a number
+// out of that range included.
+int32_t AmountValue(std::string_view text);
 
 }  // namespace qmx

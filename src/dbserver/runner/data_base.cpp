@@ -7,15 +7,12 @@ void RunOperation(TDataBase& handler, std::string_view proc, const std::string& 
   // operation sets "Error" first, and a session that was not opened leaves
   // "ErrorDb". The session of a failed run closes when the handler goes.
   try {
-    const FieldList fields = FieldList::FromText(field_value);
-    handler.ReplyCmd = "End";
-    handler.ReplyStatus = "ErrorDb";
-    handler.ReplyText.clear();
-    handler.UserId = fields.Get("UserId");
-    handler.ChooseAccount(fields.Get("Host"), fields.Get("DbName"), fields.Get("$mySQL$"),
-                          fields.Get("Password"));
+    handler.StartReply();
+    const OperationRequest request(FieldList::FromText(field_value));
+    handler.ChooseAccount(request.Get("Host"), request.Get("DbName"), request.Get("$mySQL$"),
+                          request.Get("Password"));
     handler.OpenSession();
-    handler.CallOperation(proc, field_value);
+    handler.CallOperation(proc, request);
     handler.CloseSession();
   } catch (...) {
   }

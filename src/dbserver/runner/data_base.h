@@ -7,21 +7,18 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "common/field_list.h"
+#include "dbserver/runner/operation_reply.h"
+#include "dbserver/runner/operation_request.h"
 
 namespace qmx {
 
-class TDataBase {
+class TDataBase : public OperationReply {
  public:
   virtual ~TDataBase() = default;
 
-  std::string UploadFile;   // the request's upload file; empty when none
-  std::string UserId;       // the request's UserId
-  std::string ReplyCmd;     // "End"
-  std::string ReplyStatus;  // the reply line's Proc
-  std::string ReplyText;    // the reply line's FieldValue
+  std::string UploadFile;  // the request's upload file; empty when none
 
   // Chooses server, account and database from the request's Host, DbName,
   // $mySQL$ and Password.
@@ -32,28 +29,26 @@ class TDataBase {
 
   // Runs the operation "_" + `proc` of this handler class; false when the
   // class has no such operation.
-  virtual bool CallOperation(std::string_view proc, const std::string& field_value) = 0;
-
-  // The operation convention: "Error" and no reply text first, the answer
-  // word and the reply text last.
-  void BeginOperation() {
-    ReplyStatus = "Error";
-    ReplyText.clear();
-  }
-  void EndOperation(std::string_view status, std::string text = {}) {
-    ReplyText = std::move(text);
-    ReplyStatus = status;
-  }
+  virtual bool CallOperation(std::string_view proc, const OperationRequest& request) = 0;
 };
 
 void RunOperation(TDataBase& handler, std::string_view proc, const std::string& field_value);
 
-// One registered operation of handler class `Handler`: its name with the
-// leading "_" and the function that runs it with the whole FieldValue text.
+// How an operation reads its request: by field name, or as a list of keys
+// one per line (whose number the runner bounds before the operation runs).
+enum class RequestForm { kFields, kKeyLines };
+
+// One registered operation of handler class `Handler`: the facts of an
+// operation that the runner needs, in one place.
 template <typename Handler>
 struct OperationEntry {
-  std::string_view name;
-  void (*run)(Handler& handler, const std::string& field_value);
+  std::string_view name;  // with the leading "_"
+  void (*run)(Handler& handler, const OperationRequest& request);
+  std::string_view answer = {};        // its answer word; empty: the name without "_"
+  std::string_view failure = "Error";  // the status that stands until it reaches its end
+  RequestForm form = RequestForm::kFields;
+
+  std::string_view AnswerWord() const { return answer.empty() ? name.substr(1) : answer; }
 };
 
 // The entry named `name` (ASCII case ignored), or nullptr.
@@ -66,14 +61,18 @@ const OperationEntry<Handler>* FindOperation(std::span<const OperationEntry<Hand
   return nullptr;
 }
 
-// Runs the operation "_" + `proc` of `table` on `handler`; false when the
-// table has none of that name.
+// Runs the operation "_" + `proc` of `table` on `handler` with the
+// convention of every operation: its failure status and an empty reply text
+// first, the request's bounds checked, then the operation, which ends with
+// its answer word. False when the table has none of that name.
 template <typename Handler>
 bool CallRegisteredOperation(std::span<const OperationEntry<Handler>> table, Handler& handler,
-                             std::string_view proc, const std::string& field_value) {
+                             std::string_view proc, const OperationRequest& request) {
   const OperationEntry<Handler>* entry = FindOperation(table, "_" + std::string(proc));
   if (entry == nullptr) return false;
-  entry->run(handler, field_value);
+  handler.BeginOperation(entry->failure, entry->AnswerWord());
+  request.CheckLimits(entry->form == RequestForm::kKeyLines);
+  entry->run(handler, request);
   return true;
 }
 

@@ -18,8 +18,8 @@ void TDBCreate::CloseSession() {
   session_.Disconnect();
 }
 
-bool TDBCreate::CallOperation(std::string_view proc, const std::string& field_value) {
-  return CallRegisteredOperation(Operations(), *this, proc, field_value);
+bool TDBCreate::CallOperation(std::string_view proc, const OperationRequest& request) {
+  return CallRegisteredOperation(Operations(), *this, proc, request);
 }
 
 }  // namespace qmx

@@ -20,7 +20,7 @@ class TDBCreate : public TDataBase {
                      const std::string& mysql_user, const std::string& password) override;
   void OpenSession() override;
   void CloseSession() override;
-  bool CallOperation(std::string_view proc, const std::string& field_value) override;
+  bool CallOperation(std::string_view proc, const OperationRequest& request) override;
 
   // For the operations, which reconnect with another account or database.
   MySqlSession& Session() { return session_; }

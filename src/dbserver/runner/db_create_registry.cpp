@@ -3,11 +3,19 @@
 
 namespace qmx {
 
+namespace {
+
+// Every creation answers with one word, and fails with its own.
+constexpr std::string_view kMadeDataBase = "makeDataBase";
+constexpr std::string_view kErrorSql = "ErrorSQL";
+
+}  // namespace
+
 std::span<const OperationEntry<TDBCreate>> TDBCreate::Operations() {
   static constexpr OperationEntry<TDBCreate> kOperations[] = {
-      {"_LocalCreate", LocalCreate},
-      {"_OtherCreate", OtherCreate},
-      {"_TarvoCreate", TarvoCreate},
+      {"_LocalCreate", LocalCreate, kMadeDataBase, kErrorSql},
+      {"_OtherCreate", OtherCreate, kMadeDataBase, kErrorSql},
+      {"_TarvoCreate", TarvoCreate, kMadeDataBase, kErrorSql},
   };
   return kOperations;
 }

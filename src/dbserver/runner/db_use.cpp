@@ -19,8 +19,8 @@ void TDBUse::CloseSession() {
   session_.Disconnect();
 }
 
-bool TDBUse::CallOperation(std::string_view proc, const std::string& field_value) {
-  return CallRegisteredOperation(Operations(), *this, proc, field_value);
+bool TDBUse::CallOperation(std::string_view proc, const OperationRequest& request) {
+  return CallRegisteredOperation(Operations(), *this, proc, request);
 }
 
 void TDBUse::FillTable(std::string_view sql, std::span<const SqlParam> params) {

@@ -22,7 +22,7 @@ class TDBUse : public TDataBase {
                      const std::string& mysql_user, const std::string& password) override;
   void OpenSession() override;
   void CloseSession() override;
-  bool CallOperation(std::string_view proc, const std::string& field_value) override;
+  bool CallOperation(std::string_view proc, const OperationRequest& request) override;
 
   // For the operations.
   MySqlSession& Session() { return session_; }

@@ -4,8 +4,8 @@
 
 namespace qmx {
 
-bool TDBUseIsam::CallOperation(std::string_view proc, const std::string& field_value) {
-  return CallRegisteredOperation(Operations(), *this, proc, field_value);
+bool TDBUseIsam::CallOperation(std::string_view proc, const OperationRequest& request) {
+  return CallRegisteredOperation(Operations(), *this, proc, request);
 }
 
 IsamStore& TDBUseIsam::Store() {

@@ -23,7 +23,7 @@ class TDBUseIsam : public TDataBase {
                      const std::string&) override {}
   void OpenSession() override {}
   void CloseSession() override {}
-  bool CallOperation(std::string_view proc, const std::string& field_value) override;
+  bool CallOperation(std::string_view proc, const OperationRequest& request) override;
 
   // For the operations. Store() throws IsamError when no store is open.
   IsamStore& Store();

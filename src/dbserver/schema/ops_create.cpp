@@ -17,11 +17,8 @@
 namespace qmx {
 namespace {
 
-constexpr std::string_view kErrorSql = "ErrorSQL";
-constexpr std::string_view kMadeDataBase = "makeDataBase";
-
-std::string TrimmedField(const std::string& field_value, std::string_view name) {
-  return std::string(Trim(FieldList::FromText(field_value).Get(name)));
+std::string TrimmedField(const OperationRequest& request, std::string_view name) {
+  return std::string(Trim(request.Get(name)));
 }
 
 // The local account for host localhost with every global privilege, granting
@@ -89,9 +86,7 @@ void BuildSchema(MySqlSession& session, std::string_view suffix) {
 
 // The request's cust_code plays no part. The account is made on the runner's
 // administrator session: account statements need no database selected.
-void LocalCreate(TDBCreate& handler, const std::string& /*field_value*/) {
-  handler.BeginOperation();
-  handler.ReplyStatus = kErrorSql;
+void LocalCreate(TDBCreate& handler, const OperationRequest& /*request*/) {
   CreateLocalAccount(handler);
   handler.ReplyText = "Completed_A";
 
@@ -107,16 +102,14 @@ void LocalCreate(TDBCreate& handler, const std::string& /*field_value*/) {
   handler.Session().Connect(target);
   BuildSchema(handler.Session(), "");
   MakeUserFileFolder(handler);
-  handler.EndOperation(kMadeDataBase, "LocalDb");
+  handler.Answer("LocalDb");
 }
 
-void OtherCreate(TDBCreate& handler, const std::string& field_value) {
-  handler.BeginOperation();
-  const std::string db_name = TrimmedField(field_value, "DBName");
-  handler.ReplyStatus = kErrorSql;
+void OtherCreate(TDBCreate& handler, const OperationRequest& request) {
+  const std::string db_name = TrimmedField(request, "DBName");
   MySqlSession& session = handler.Session();
   if (DatabaseExists(session, db_name)) {
-    handler.EndOperation(kMadeDataBase, "ExisitDb");
+    handler.Answer("ExisitDb");
     return;
   }
   // An empty name fails here: the server refuses the identifier ``.
@@ -126,17 +119,15 @@ void OtherCreate(TDBCreate& handler, const std::string& field_value) {
   handler.Target().database = db_name;
   session.Connect(handler.Target());
   BuildSchema(session, "");
-  handler.EndOperation(kMadeDataBase, "OtherDb");
+  handler.Answer("OtherDb");
 }
 
-void TarvoCreate(TDBCreate& handler, const std::string& field_value) {
-  handler.BeginOperation();
-  const std::string cust_code = TrimmedField(field_value, "cust_code");
-  handler.ReplyStatus = kErrorSql;
+void TarvoCreate(TDBCreate& handler, const OperationRequest& request) {
+  const std::string cust_code = TrimmedField(request, "cust_code");
   BuildSchema(handler.Session(), "_" + cust_code);
   const SqlParam params[] = {SqlParam::YesNo(true), SqlParam::Text(cust_code)};
   handler.Session().Execute("UPDATE tbl_qmb_customer SET WanDB = ? WHERE cust_code = ?", params);
-  handler.EndOperation(kMadeDataBase, "TarvoDb");
+  handler.Answer("TarvoDb");
 }
 
 }  // namespace qmx

@@ -14,9 +14,9 @@ namespace qmx {
 
 // Registered as "_LocalCreate", "_OtherCreate" and "_TarvoCreate"; the C++
 // names drop the underscore, which would make them reserved identifiers.
-void LocalCreate(TDBCreate& handler, const std::string& field_value);
-void OtherCreate(TDBCreate& handler, const std::string& field_value);
-void TarvoCreate(TDBCreate& handler, const std::string& field_value);
+void LocalCreate(TDBCreate& handler, const OperationRequest& request);
+void OtherCreate(TDBCreate& handler, const OperationRequest& request);
+void TarvoCreate(TDBCreate& handler, const OperationRequest& request);
 
 // Creates the office tables with `suffix` appended to every table name in the
 // session's database, one statement at a time; the first failure raises and

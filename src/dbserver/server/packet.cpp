@@ -117,7 +117,7 @@ void TPacket::Dispatch(std::shared_ptr<TcpConnection> connection, const FieldLis
   EntryOperation entry = FindEntry(request.Get("Cmd"));
   if (entry == nullptr) return;
   (this->*entry)({std::move(connection), std::move(upload_file), request.Get("Proc"),
-                  request.Get("FileSize"), request.Get("FieldValue")});
+                  request.Get("FieldValue")});
 }
 
 template <typename Item>

@@ -18,7 +18,6 @@ struct PacketRequest {
   std::shared_ptr<TcpConnection> Connection;  // replies go back on it
   std::string UploadFile;                     // the upload block's file; empty when none
   std::string Proc;
-  std::string FileSize;
   std::string FieldValue;
 };
 

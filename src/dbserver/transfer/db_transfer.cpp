@@ -5,10 +5,9 @@ namespace qmx {
 void TDBTransfer::Run(std::string_view proc, const std::string& field_value) {
   // The reply answers for a failed operation: it keeps the fields as they stand.
   try {
-    ReplyCmd = "End";
-    ReplyStatus = "ErrorDb";
-    ReplyText.clear();
-    CallRegisteredOperation(Operations(), *this, proc, field_value);
+    StartReply();
+    CallRegisteredOperation(Operations(), *this, proc,
+                            OperationRequest(FieldList::FromText(field_value)));
   } catch (...) {
   }
 }

@@ -13,13 +13,9 @@
 
 namespace qmx {
 
-class TDBTransfer {
+class TDBTransfer : public OperationReply {
  public:
   explicit TDBTransfer(const DbServerContext& context) : context_(context) {}
-
-  std::string ReplyCmd;     // "End"
-  std::string ReplyStatus;  // the reply line's Proc
-  std::string ReplyText;    // the reply line's FieldValue
 
   // Runs the operation "_" + `proc` with the whole FieldValue text. The
   // status stays "ErrorDb" for an unknown operation; errors are absorbed and

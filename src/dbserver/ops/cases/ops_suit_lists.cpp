@@ -36,12 +36,9 @@ std::optional<FirstSuit> FirstRow(const MemoryTable& table) {
   return FirstSuit{text("suit_key"), text("cl_key"), text("work_key")};
 }
 
-void FindSuits(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList request = FieldList::FromText(field_value);
+void FindSuits(TDBUse& db, const OperationRequest& request) {
   SqlCondition where = SuitSearchCondition(request);
   where.And(VisibilityFilter(db.Session(), request.Get("write_user"), VisibilityList::kSuits));
-  db.Result().Open();
   db.FillTable(std::string(kFoundSuits) + where.text + " order by A.suit_no desc", where.params);
   const std::optional<FirstSuit> first = FirstRow(db.Table());
   FieldList reply;
@@ -52,36 +49,32 @@ void FindSuits(TDBUse& db, const std::string& field_value) {
     reply.Set("work_key", first->work_key);
     WriteSuitFrameData(db, reply, first->suit_key, first->cl_key, first->work_key);
   }
-  db.EndOperation("findSuits", reply.Text());
+  db.Answer(reply.Text());
 }
 
-void ViewFramesData(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList request = FieldList::FromText(field_value);
+void ViewFramesData(TDBUse& db, const OperationRequest& request) {
   FieldList reply;
   WriteSuitFrameData(db, reply, request.Get("suit_key"), request.Get("cl_key"),
                      request.Get("work_key"));
-  db.EndOperation("viewFramesData", reply.Text());
+  db.Answer(reply.Text());
 }
 
 // The list is the result file's only section; the reply carries the
 // heading values back as received.
-void PrSuitsList(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList request = FieldList::FromText(field_value);
-  FillSuitPrintList(db.Session(), db.Table(), SplitList(request.Get("suit_key"), '%'),
+void PrSuitsList(TDBUse& db, const OperationRequest& request) {
+  FillSuitPrintList(db.Session(), db.Table(), request.ListEntries("suit_key"),
                     request.Get("SortField"), request.Get("SortOption") == "DESC");
   db.Result().AppendSection(db.Table());
   FieldList reply;
   for (std::string_view name : {"firm", "owner", "tnum", "nyear", "year"})
     reply.Set(name, request.Get(name));
-  db.EndOperation("getDbData", reply.Text());
+  db.Answer(reply.Text());
 }
 
 constexpr OperationEntry<TDBUse> kSuitListOperations[] = {
     {"_findSuits", FindSuits},
     {"_viewFramesData", ViewFramesData},
-    {"_PrSuitsList", PrSuitsList},
+    {.name = "_PrSuitsList", .run = PrSuitsList, .answer = "getDbData"},
 };
 
 }  // namespace

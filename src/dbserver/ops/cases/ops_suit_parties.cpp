@@ -12,15 +12,15 @@
 #include "dbserver/ops/people/directory_views.h"
 #include "dbserver/ops/people/person_records.h"
 #include "dbserver/ops/shared/visibility_filter.h"
-#include "dbserver/ops/users/user_records.h"
 #include "sql/column_values.h"
 #include "sql/keyed_deletes.h"
+#include "sql/result_columns.h"
 #include "sql/search_conditions.h"
 
 namespace qmx {
 namespace {
 
-// The party's own fields, as add and edit write them and the view shows them.
+// The party's own request, as add and edit write them and the view shows them.
 constexpr std::array<std::string_view, 8> kPartyFields = {
     "req_per",    "req_suit",   "delivery_post", "delivery_1",
     "delivery_2", "agent_kind", "agent_name",    "ref_suit"};
@@ -83,9 +83,7 @@ void AddPartyValues(ColumnValues& row, const FieldList& request, const std::stri
   row.Add("work_key", SqlParam::Text(work_key));
 }
 
-void AddSuitPer(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList request = FieldList::FromText(field_value);
+void AddSuitPer(TDBUse& db, const OperationRequest& request) {
   const std::string per_key = PartyPerson(db.Session(), request);
   const std::string work_key = PartyContact(db.Session(), request, per_key);
   const std::string suit_per_key = NewGuidText();
@@ -99,14 +97,12 @@ void AddSuitPer(TDBUse& db, const std::string& field_value) {
   reply.Set("suit_per_key", suit_per_key);
   for (std::string_view name : {"per_name", "branch_name", "input_od"})
     reply.Set(name, request.Get(name));
-  db.EndOperation("addSuitPer", reply.Text());
+  db.Answer(reply.Text());
 }
 
 // The party's present contact is kept up to date, or, when the request no
 // longer wants one, deleted, leaving the party without a contact.
-void EditSuitPer(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList request = FieldList::FromText(field_value);
+void EditSuitPer(TDBUse& db, const OperationRequest& request) {
   const std::string per_key = PartyPerson(db.Session(), request);
   std::string work_key = request.Get("work_key");
   if (work_key.empty()) {
@@ -126,20 +122,17 @@ void EditSuitPer(TDBUse& db, const std::string& field_value) {
   reply.Set("work_key", work_key);
   reply.Set("per_name", request.Get("per_name"));
   reply.Set("branch_name", request.Get("branch_name"));
-  db.EndOperation("editSuitPer", reply.Text());
+  db.Answer(reply.Text());
 }
 
-void DelSuitPer(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  DeleteListedRows(db.Session(), KeyLines(field_value), "tbl_suit_per", "suit_per_key");
-  db.EndOperation("delSuitPer");
+void DelSuitPer(TDBUse& db, const OperationRequest& request) {
+  DeleteListedRows(db.Session(), request.KeyLines(), "tbl_suit_per", "suit_per_key");
+  db.Answer();
 }
 
 // The party, the person that the request names, and that person's contact
 // and representatives; a missing person shows no contact and no section.
-void ViewSuitPer(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList request = FieldList::FromText(field_value);
+void ViewSuitPer(TDBUse& db, const OperationRequest& request) {
   const SqlParam party[] = {SqlParam::Text(request.Get("suit_per_key"))};
   const SqlResult row =
       db.Session().Query("select * from tbl_suit_per where suit_per_key = ?", party);
@@ -150,7 +143,7 @@ void ViewSuitPer(TDBUse& db, const std::string& field_value) {
     WriteContactFields(db.Session(), reply, kPersonContacts, per_key, request.Get("work_key"));
     AppendRepresentativeSections(db, reply, per_key);
   }
-  db.EndOperation("viewSuitPer", reply.Text());
+  db.Answer(reply.Text());
 }
 
 constexpr SearchCode kSuitClientCodes[] = {
@@ -160,15 +153,12 @@ constexpr SearchCode kSuitClientCodes[] = {
 
 // Client entries with each of their contacts, for linking one to a case:
 // only entries shared with everybody and the user's own.
-void FindSuitClients(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList request = FieldList::FromText(field_value);
+void FindSuitClients(TDBUse& db, const OperationRequest& request) {
   // An absent or unknown code searches by nothing but visibility.
   SqlCondition where =
       CodedCondition(kSuitClientCodes, request.Get("sch_type"), request.Get("sch_text"))
           .value_or(SqlCondition{});
   where.And(VisibilityFilter(db.Session(), request.Get("UserId"), VisibilityList::kSuitClients));
-  db.Result().Open();
   const uint64_t size = db.AppendQuerySection(
       "select tbl_client.cl_key, tbl_client.cl_kind, tbl_client.cl_name, tbl_client.cl_num, "
       "tbl_client.cl_addr_1, tbl_client.cl_addr_2, W.work_name, W.work_phone, W.work_dept, "
@@ -178,15 +168,13 @@ void FindSuitClients(TDBUse& db, const std::string& field_value) {
       where.params);
   FieldList reply;
   reply.Set("Clients", std::to_string(size));
-  db.EndOperation("findSuitClients", reply.Text());
+  db.Answer(reply.Text());
 }
 
-void ViewSuitClients(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList request = FieldList::FromText(field_value);
+void ViewSuitClients(TDBUse& db, const OperationRequest& request) {
   FieldList reply;
   WriteSuitClientFields(db.Session(), reply, request.Get("cl_key"), request.Get("work_key"));
-  db.EndOperation("viewSuitClients", reply.Text());
+  db.Answer(reply.Text());
 }
 
 // Sets the case's link to a client entry; the note travels packed and is
@@ -199,24 +187,25 @@ void SetSuitClient(MySqlSession& session, std::string_view suit_key, const Field
   row.Update(session, "tbl_suits", "suit_key", suit_key);
 }
 
-void RstSuitClient(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList request = FieldList::FromText(field_value);
+void RstSuitClient(TDBUse& db, const OperationRequest& request) {
   SetSuitClient(db.Session(), request.Get("suit_key"), request);
-  db.EndOperation("rstSuitClient");
+  db.Answer();
 }
 
-void DelSuitClient(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  SetSuitClient(db.Session(), FieldList::FromText(field_value).Get("suit_key"), FieldList());
-  db.EndOperation("delSuitClient");
+void DelSuitClient(TDBUse& db, const OperationRequest& request) {
+  SetSuitClient(db.Session(), request.Get("suit_key"), FieldList());
+  db.Answer();
 }
 
 constexpr OperationEntry<TDBUse> kSuitPartyOperations[] = {
-    {"_addSuitPer", AddSuitPer},           {"_editSuitPer", EditSuitPer},
-    {"_delSuitPer", DelSuitPer},           {"_viewSuitPer", ViewSuitPer},
-    {"_findSuitClients", FindSuitClients}, {"_viewSuitClients", ViewSuitClients},
-    {"_rstSuitClient", RstSuitClient},     {"_delSuitClient", DelSuitClient},
+    {"_addSuitPer", AddSuitPer},
+    {"_editSuitPer", EditSuitPer},
+    {.name = "_delSuitPer", .run = DelSuitPer, .form = RequestForm::kKeyLines},
+    {"_viewSuitPer", ViewSuitPer},
+    {"_findSuitClients", FindSuitClients},
+    {"_viewSuitClients", ViewSuitClients},
+    {"_rstSuitClient", RstSuitClient},
+    {"_delSuitClient", DelSuitClient},
 };
 
 }  // namespace

@@ -7,10 +7,11 @@
 
 #include "common/day_number.h"
 #include "common/field_list.h"
+#include "common/number_format.h"
 #include "common/packed_lines.h"
 #include "dbserver/ops/cases/suit_parties.h"
 #include "dbserver/ops/shared/stored_files.h"
-#include "dbserver/ops/users/user_records.h"
+#include "sql/result_columns.h"
 #include "sql/search_conditions.h"
 
 namespace qmx {
@@ -47,9 +48,7 @@ SqlParam ColumnValue(const FieldList& request, std::string_view column) {
   return SqlParam::Text(request.Get(column));
 }
 
-void AddSuits(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList request = FieldList::FromText(field_value);
+void AddSuits(TDBUse& db, const OperationRequest& request) {
   std::string columns;
   std::string marks;
   std::vector<SqlParam> params;
@@ -64,12 +63,10 @@ void AddSuits(TDBUse& db, const std::string& field_value) {
   db.Session().Execute(
       "insert into tbl_suits (" + columns + "write_date, edit_date) values (" + marks + "?, ?)",
       params);
-  db.EndOperation("addSuits");
+  db.Answer();
 }
 
-void EditSuits(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList request = FieldList::FromText(field_value);
+void EditSuits(TDBUse& db, const OperationRequest& request) {
   std::string assignments;
   std::vector<SqlParam> params;
   for (std::string_view column : kSuitColumns) {
@@ -81,25 +78,21 @@ void EditSuits(TDBUse& db, const std::string& field_value) {
   params.push_back(SqlParam::Text(request.Get("suit_key")));
   db.Session().Execute("update tbl_suits set " + assignments + "edit_date = ? where suit_key = ?",
                        params);
-  db.EndOperation("editSuits");
+  db.Answer();
 }
 
-void EditSuitPerson(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList request = FieldList::FromText(field_value);
+void EditSuitPerson(TDBUse& db, const OperationRequest& request) {
   const SqlParam params[] = {SqlParam::Text(request.Get("suit_client")),
                              SqlParam::Text(request.Get("suit_other")), SqlParam::Text(TodayText()),
                              SqlParam::Text(request.Get("suit_key"))};
   db.Session().Execute(
       "update tbl_suits set suit_client = ?, suit_other = ?, edit_date = ? where suit_key = ?",
       params);
-  db.EndOperation("editSuitPerson");
+  db.Answer();
 }
 
 // A missing case is no error: its columns are left out of the reply.
-void ViewSuits(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList request = FieldList::FromText(field_value);
+void ViewSuits(TDBUse& db, const OperationRequest& request) {
   const std::string suit_key = request.Get("suit_key");
   const SqlParam key[] = {SqlParam::Text(suit_key)};
   const SqlResult suit = db.Session().Query("select * from tbl_suits where suit_key = ?", key);
@@ -109,13 +102,12 @@ void ViewSuits(TDBUse& db, const std::string& field_value) {
     reply.Set("memo", PackLines(ColumnText(suit, 0, "memo")));
   }
   WriteSuitParties(db.Session(), reply, suit_key, PartyListing::kCaseView);
-  db.EndOperation("viewSuits", reply.Text());
+  db.Answer(reply.Text());
 }
 
 // Every line is a case key, also the runner's own lines: those match no case.
-void DelSuits(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const std::vector<std::string> keys = KeyLines(field_value);
+void DelSuits(TDBUse& db, const OperationRequest& request) {
+  const std::vector<std::string> keys = request.KeyLines();
   const SqlCondition listed = InList("suit_key", keys);
   for (std::string_view table : kSuitTables)
     db.Session().Execute("delete from " + std::string(table) + " where " + listed.text,
@@ -127,22 +119,24 @@ void DelSuits(TDBUse& db, const std::string& field_value) {
   for (size_t row = 0; row < stored.rows.size(); ++row)
     DeleteStoredFile(db, ColumnText(stored, row, "file_key"));
   db.Session().Execute("delete from tbl_files_suit where " + listed.text, listed.params);
-  db.EndOperation("delSuits");
+  db.Answer();
 }
 
-void OpenSuits(TDBUse& db, const std::string&) {
-  db.BeginOperation();
-  db.Result().Open();
+void OpenSuits(TDBUse& db, const OperationRequest&) {
   FieldList reply;
   for (std::string_view table : {"tbl_suits", "tbl_person"}) {
     reply.Set(table, std::to_string(db.AppendQuerySection("select * from " + std::string(table))));
   }
-  db.EndOperation("OpenSuits", reply.Text());
+  db.Answer(reply.Text());
 }
 
 constexpr OperationEntry<TDBUse> kSuitOperations[] = {
-    {"_addSuits", AddSuits},   {"_editSuits", EditSuits}, {"_editSuitPerson", EditSuitPerson},
-    {"_viewSuits", ViewSuits}, {"_delSuits", DelSuits},   {"_OpenSuits", OpenSuits},
+    {"_addSuits", AddSuits},
+    {"_editSuits", EditSuits},
+    {"_editSuitPerson", EditSuitPerson},
+    {"_viewSuits", ViewSuits},
+    {.name = "_delSuits", .run = DelSuits, .form = RequestForm::kKeyLines},
+    {"_OpenSuits", OpenSuits},
 };
 
 }  // namespace

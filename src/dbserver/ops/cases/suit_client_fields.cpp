@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "dbserver/ops/users/user_records.h"
+#include "sql/result_columns.h"
 
 namespace qmx {
 namespace {

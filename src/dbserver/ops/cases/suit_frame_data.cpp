@@ -6,7 +6,7 @@
 #include "common/codepage.h"
 #include "dbserver/ops/cases/suit_client_fields.h"
 #include "dbserver/ops/cases/suit_parties.h"
-#include "dbserver/ops/users/user_records.h"
+#include "sql/result_columns.h"
 
 namespace qmx {
 namespace {
@@ -59,7 +59,6 @@ uint64_t AppendRelatedCases(TDBUse& db, std::string_view suit_key) {
 
 void WriteSuitFrameData(TDBUse& db, FieldList& reply, std::string_view suit_key,
                         std::string_view cl_key, std::string_view work_key) {
-  db.Result().Open();
   const SqlParam key[] = {SqlParam::Text(suit_key)};
   for (const FrameSection& section : kPlainSections) {
     const uint64_t size = db.AppendQuerySection(

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "dbserver/ops/users/user_records.h"
+#include "sql/result_columns.h"
 
 namespace qmx {
 namespace {

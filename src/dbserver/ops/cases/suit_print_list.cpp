@@ -12,7 +12,7 @@
 #include "common/field_list.h"
 #include "common/number_format.h"
 #include "common/wire_codec.h"
-#include "dbserver/ops/users/user_records.h"
+#include "sql/result_columns.h"
 #include "sql/search_conditions.h"
 
 namespace qmx {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/codepage.h"
-#include "dbserver/ops/users/user_records.h"
+#include "common/number_format.h"
 #include "sql/search_conditions.h"
 
 namespace qmx {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dbserver/ops/users/user_records.h"
+#include "common/number_format.h"
 #include "sql/search_conditions.h"
 
 namespace qmx {
@@ -51,7 +51,6 @@ void RunDirectorySearch(TDBUse& db, FieldList& reply, const DirectorySearch& sea
   const bool found = db.Table().RowCount() > 0;
   const std::optional<size_t> key = db.Table().FieldIndex(search.key_column);
   const std::string first_key = found && key ? db.Table().GetText(0, *key) : std::string();
-  db.Result().Open();
   const uint64_t size = db.Result().AppendSection(db.Table());
   reply.Set(search.key_column, first_key);
   reply.Set(search.section, std::to_string(size));

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "dbserver/ops/users/user_records.h"
+#include "sql/result_columns.h"
 
 namespace qmx {
 namespace {
@@ -45,7 +45,6 @@ void WriteContactFields(MySqlSession& session, FieldList& reply, const ContactOw
 }
 
 void AppendRepresentativeSections(TDBUse& db, FieldList& reply, std::string_view per_key) {
-  db.Result().Open();
   for (std::string_view group : {"per", "branch"}) {
     const SqlParam params[] = {SqlParam::Text(per_key), SqlParam::Text(group)};
     AppendSection(db, reply, group,
@@ -56,7 +55,6 @@ void AppendRepresentativeSections(TDBUse& db, FieldList& reply, std::string_view
 void AppendContactsAndCases(TDBUse& db, FieldList& reply, const DirectoryCases& directory,
                             std::string_view entry_key) {
   const SqlParam entry[] = {SqlParam::Text(entry_key)};
-  db.Result().Open();
   AppendSection(db, reply, "Work",
                 "select * from " + std::string(directory.contacts.table) + " where " +
                     std::string(directory.contacts.key_column) + " = ?",
@@ -67,7 +65,6 @@ void AppendContactsAndCases(TDBUse& db, FieldList& reply, const DirectoryCases& 
 void AppendCasesOfContact(TDBUse& db, FieldList& reply, const DirectoryCases& directory,
                           std::string_view work_key) {
   const SqlParam contact[] = {SqlParam::Text(work_key)};
-  db.Result().Open();
   AppendSection(db, reply, "Suits", directory.cases_of_contact, contact);
 }
 

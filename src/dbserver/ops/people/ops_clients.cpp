@@ -11,8 +11,8 @@
 #include "dbserver/ops/people/directory_views.h"
 #include "dbserver/ops/people/person_records.h"
 #include "dbserver/ops/shared/visibility_filter.h"
-#include "dbserver/ops/users/user_records.h"
 #include "sql/keyed_deletes.h"
+#include "sql/result_columns.h"
 
 namespace qmx {
 namespace {
@@ -32,35 +32,29 @@ constexpr std::array<std::string_view, 14> kClientColumns = {
 constexpr std::array<std::string_view, 3> kVisibilityColumns = {"view_group", "view_type",
                                                                 "write_user"};
 
-void FindClientsClient(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList request = FieldList::FromText(field_value);
+void FindClientsClient(TDBUse& db, const OperationRequest& request) {
   const SqlCondition visible =
       VisibilityFilter(db.Session(), request.Get("UserId"), VisibilityList::kClients);
   FieldList reply;
   RunDirectorySearch(db, reply, kClientSearch, request, visible);
-  db.EndOperation("findClientsClient", reply.Text());
+  db.Answer(reply.Text());
 }
 
-void FindClientWorkAndSuit(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
+void FindClientWorkAndSuit(TDBUse& db, const OperationRequest& request) {
   FieldList reply;
-  AppendContactsAndCases(db, reply, kClientCases, FieldList::FromText(field_value).Get("cl_key"));
-  db.EndOperation("findClientWorkAndSuit", reply.Text());
+  AppendContactsAndCases(db, reply, kClientCases, request.Get("cl_key"));
+  db.Answer(reply.Text());
 }
 
-void FindClientWorkSuit(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
+void FindClientWorkSuit(TDBUse& db, const OperationRequest& request) {
   FieldList reply;
-  AppendCasesOfContact(db, reply, kClientCases, FieldList::FromText(field_value).Get("work_key"));
-  db.EndOperation("findClientWorkSuit", reply.Text());
+  AppendCasesOfContact(db, reply, kClientCases, request.Get("work_key"));
+  db.Answer(reply.Text());
 }
 
 // The client and the asked contact when it is the client's; the client's
 // row numbers go back in any case.
-void ViewClientsClient(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList request = FieldList::FromText(field_value);
+void ViewClientsClient(TDBUse& db, const OperationRequest& request) {
   const std::string cl_key = request.Get("cl_key");
   const SqlParam client[] = {SqlParam::Text(cl_key)};
   const SqlResult row = db.Session().Query("select * from tbl_client where cl_key = ?", client);
@@ -73,7 +67,7 @@ void ViewClientsClient(TDBUse& db, const std::string& field_value) {
   }
   reply.Set("ClientNo", request.Get("ClientNo"));
   reply.Set("WorkNo", request.Get("WorkNo"));
-  db.EndOperation("viewClient", reply.Text());
+  db.Answer(reply.Text());
 }
 
 FieldList ClientEcho(const FieldList& request, std::string_view cl_key) {
@@ -88,9 +82,7 @@ bool WantsContact(const FieldList& request) {
   return request.Get("work_Input") == "yes";
 }
 
-void AddClientsClient(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList request = FieldList::FromText(field_value);
+void AddClientsClient(TDBUse& db, const OperationRequest& request) {
   const std::string cl_key = NewGuidText();
   InsertClient(db.Session(), request, cl_key);
   FieldList reply = ClientEcho(request, cl_key);
@@ -100,12 +92,10 @@ void AddClientsClient(TDBUse& db, const std::string& field_value) {
     EchoContactFields(reply, request);
     reply.Set("work_key", work_key);
   }
-  db.EndOperation("addClient", reply.Text());
+  db.Answer(reply.Text());
 }
 
-void EditClientsClient(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList request = FieldList::FromText(field_value);
+void EditClientsClient(TDBUse& db, const OperationRequest& request) {
   const std::string cl_key = request.Get("cl_key");
   FieldList reply = ClientEcho(request, cl_key);
   EchoContactFields(reply, request);
@@ -120,28 +110,30 @@ void EditClientsClient(TDBUse& db, const std::string& field_value) {
     reply.Set("Work", "Add");
   }
   reply.Set("work_key", work_key);
-  db.EndOperation("editClient", reply.Text());
+  db.Answer(reply.Text());
 }
 
 // Cases linked to a removed client keep their link.
-void DelClientsClient(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
+void DelClientsClient(TDBUse& db, const OperationRequest& request) {
   for (std::string_view table : {"tbl_client", "tbl_client_work"})
-    DeleteListedRows(db.Session(), KeyLines(field_value), table, "cl_key");
-  db.EndOperation("delClientsClient");
+    DeleteListedRows(db.Session(), request.KeyLines(), table, "cl_key");
+  db.Answer();
 }
 
-void DelClientWork(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  DeleteListedRows(db.Session(), KeyLines(field_value), "tbl_client_work", "work_key");
-  db.EndOperation("delClientWork");
+void DelClientWork(TDBUse& db, const OperationRequest& request) {
+  DeleteListedRows(db.Session(), request.KeyLines(), "tbl_client_work", "work_key");
+  db.Answer();
 }
 
 constexpr OperationEntry<TDBUse> kClientOperations[] = {
-    {"_findClientsClient", FindClientsClient},   {"_findClientWorkAndSuit", FindClientWorkAndSuit},
-    {"_findClientWorkSuit", FindClientWorkSuit}, {"_viewClientsClient", ViewClientsClient},
-    {"_addClientsClient", AddClientsClient},     {"_editClientsClient", EditClientsClient},
-    {"_delClientsClient", DelClientsClient},     {"_delClientWork", DelClientWork},
+    {"_findClientsClient", FindClientsClient},
+    {"_findClientWorkAndSuit", FindClientWorkAndSuit},
+    {"_findClientWorkSuit", FindClientWorkSuit},
+    {.name = "_viewClientsClient", .run = ViewClientsClient, .answer = "viewClient"},
+    {.name = "_addClientsClient", .run = AddClientsClient, .answer = "addClient"},
+    {.name = "_editClientsClient", .run = EditClientsClient, .answer = "editClient"},
+    {.name = "_delClientsClient", .run = DelClientsClient, .form = RequestForm::kKeyLines},
+    {.name = "_delClientWork", .run = DelClientWork, .form = RequestForm::kKeyLines},
 };
 
 }  // namespace

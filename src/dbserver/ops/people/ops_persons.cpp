@@ -8,7 +8,6 @@
 #include "dbserver/ops/people/directory_search.h"
 #include "dbserver/ops/people/directory_views.h"
 #include "dbserver/ops/people/person_records.h"
-#include "dbserver/ops/users/user_records.h"
 #include "sql/keyed_deletes.h"
 #include "sql/search_conditions.h"
 
@@ -25,54 +24,47 @@ constexpr DirectorySearch kPersonSearch{"tbl_person", "per_key",    "per_kind", 
 
 // The persons whose name contains the request's, each with every contact
 // (or once without), optionally of one kind.
-void ListPersons(TDBUse& db, const std::string& field_value, bool of_kind) {
-  db.BeginOperation();
-  const FieldList request = FieldList::FromText(field_value);
+void ListPersons(TDBUse& db, const OperationRequest& request, bool of_kind) {
   SqlCondition where = Contains("A.per_name", request.Get("per_name"));
   if (of_kind) where.And({"A.per_kind = ?", {SqlParam::Text(request.Get("per_kind"))}});
-  db.Result().Open();
   db.AppendQuerySection(
       "select A.per_key, A.per_name, A.per_num, A.branch_name, W.work_key, W.work_name, "
       "W.work_mobile, W.work_phone from tbl_person A left join tbl_per_work W "
       "on W.per_key = A.per_key where " +
           where.text,
       where.params);
-  db.EndOperation("findPerson");
+  db.Answer();
 }
 
-void FindPerson(TDBUse& db, const std::string& field_value) {
-  ListPersons(db, field_value, true);
+void FindPerson(TDBUse& db, const OperationRequest& request) {
+  ListPersons(db, request, true);
 }
 
-void FindAllPerson(TDBUse& db, const std::string& field_value) {
-  ListPersons(db, field_value, false);
+void FindAllPerson(TDBUse& db, const OperationRequest& request) {
+  ListPersons(db, request, false);
 }
 
-void FindClientsPerson(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
+void FindClientsPerson(TDBUse& db, const OperationRequest& request) {
   FieldList reply;
-  RunDirectorySearch(db, reply, kPersonSearch, FieldList::FromText(field_value), {});
-  db.EndOperation("findClientsPerson", reply.Text());
+  RunDirectorySearch(db, reply, kPersonSearch, request, {});
+  db.Answer(reply.Text());
 }
 
-void FindPersonWorkAndSuit(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
+void FindPersonWorkAndSuit(TDBUse& db, const OperationRequest& request) {
   FieldList reply;
-  AppendContactsAndCases(db, reply, kPersonCases, FieldList::FromText(field_value).Get("per_key"));
-  db.EndOperation("findPersonWorkAndSuit", reply.Text());
+  AppendContactsAndCases(db, reply, kPersonCases, request.Get("per_key"));
+  db.Answer(reply.Text());
 }
 
-void FindPersonWorkSuit(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
+void FindPersonWorkSuit(TDBUse& db, const OperationRequest& request) {
   FieldList reply;
-  AppendCasesOfContact(db, reply, kPersonCases, FieldList::FromText(field_value).Get("work_key"));
-  db.EndOperation("findPersonWorkSuit", reply.Text());
+  AppendCasesOfContact(db, reply, kPersonCases, request.Get("work_key"));
+  db.Answer(reply.Text());
 }
 
 // The person, the asked contact when it is the person's, and the
 // representatives; nothing at all for a missing person.
-std::string PersonReply(TDBUse& db, const std::string& field_value) {
-  const FieldList request = FieldList::FromText(field_value);
+std::string PersonReply(TDBUse& db, const OperationRequest& request) {
   const std::string per_key = request.Get("per_key");
   FieldList reply;
   if (WritePersonFields(db.Session(), reply, per_key)) {
@@ -82,21 +74,17 @@ std::string PersonReply(TDBUse& db, const std::string& field_value) {
   return reply.Text();
 }
 
-void GetPerson(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  db.EndOperation("getPerson", PersonReply(db, field_value));
+void GetPerson(TDBUse& db, const OperationRequest& request) {
+  db.Answer(PersonReply(db, request));
 }
 
-void GetQuitckPerson(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  db.EndOperation("getQuitckPerson", PersonReply(db, field_value));
+void GetQuitckPerson(TDBUse& db, const OperationRequest& request) {
+  db.Answer(PersonReply(db, request));
 }
 
 // Like getPerson with the contact after the representatives, and the
 // client's row numbers handed back. A missing person gives the row numbers only.
-void ViewClientsPerson(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList request = FieldList::FromText(field_value);
+void ViewClientsPerson(TDBUse& db, const OperationRequest& request) {
   const std::string per_key = request.Get("per_key");
   FieldList reply;
   if (WritePersonFields(db.Session(), reply, per_key)) {
@@ -105,7 +93,7 @@ void ViewClientsPerson(TDBUse& db, const std::string& field_value) {
   }
   reply.Set("PerNo", request.Get("PerNo"));
   reply.Set("WorkNo", request.Get("WorkNo"));
-  db.EndOperation("viewPerson", reply.Text());
+  db.Answer(reply.Text());
 }
 
 // The request's person and contact names, with `per_key` as the person's key.
@@ -120,21 +108,17 @@ FieldList PersonEcho(const FieldList& request, std::string_view per_key) {
 
 // A new person always gets a contact, also an empty one, so that the client
 // has a contact key to show.
-void AddClientsPerson(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList request = FieldList::FromText(field_value);
+void AddClientsPerson(TDBUse& db, const OperationRequest& request) {
   const std::string per_key = NewGuidText();
   const std::string work_key = NewGuidText();
   InsertPerson(db.Session(), request, per_key);
   InsertContact(db.Session(), kPersonContacts, request, per_key, work_key);
   FieldList reply = PersonEcho(request, per_key);
   reply.Set("work_key", work_key);
-  db.EndOperation("editPerson", reply.Text());
+  db.Answer(reply.Text());
 }
 
-void EditClientsPerson(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList request = FieldList::FromText(field_value);
+void EditClientsPerson(TDBUse& db, const OperationRequest& request) {
   const std::string per_key = request.Get("per_key");
   FieldList reply = PersonEcho(request, per_key);
   UpdatePerson(db.Session(), request, per_key);
@@ -148,36 +132,34 @@ void EditClientsPerson(TDBUse& db, const std::string& field_value) {
     reply.Set("Work", "Add");
   }
   reply.Set("work_key", work_key);
-  db.EndOperation("editPerson", reply.Text());
+  db.Answer(reply.Text());
 }
 
 // Cases that name a removed person keep their parties.
-void DelClientsPerson(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
+void DelClientsPerson(TDBUse& db, const OperationRequest& request) {
   for (std::string_view table : {"tbl_person", "tbl_per_agent", "tbl_per_work"})
-    DeleteListedRows(db.Session(), KeyLines(field_value), table, "per_key");
-  db.EndOperation("delClientsPerson");
+    DeleteListedRows(db.Session(), request.KeyLines(), table, "per_key");
+  db.Answer();
 }
 
-void DelPersonWork(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  DeleteListedRows(db.Session(), KeyLines(field_value), "tbl_per_work", "work_key");
-  db.EndOperation("delPersonWork");
+void DelPersonWork(TDBUse& db, const OperationRequest& request) {
+  DeleteListedRows(db.Session(), request.KeyLines(), "tbl_per_work", "work_key");
+  db.Answer();
 }
 
 constexpr OperationEntry<TDBUse> kPersonOperations[] = {
     {"_findPerson", FindPerson},
-    {"_findAllPerson", FindAllPerson},
+    {.name = "_findAllPerson", .run = FindAllPerson, .answer = "findPerson"},
     {"_findClientsPerson", FindClientsPerson},
     {"_findPersonWorkAndSuit", FindPersonWorkAndSuit},
     {"_findPersonWorkSuit", FindPersonWorkSuit},
     {"_getPerson", GetPerson},
     {"_getQuitckPerson", GetQuitckPerson},
-    {"_viewClientsPerson", ViewClientsPerson},
-    {"_addClientsPerson", AddClientsPerson},
-    {"_editClientsPerson", EditClientsPerson},
-    {"_delClientsPerson", DelClientsPerson},
-    {"_delPersonWork", DelPersonWork},
+    {.name = "_viewClientsPerson", .run = ViewClientsPerson, .answer = "viewPerson"},
+    {.name = "_addClientsPerson", .run = AddClientsPerson, .answer = "editPerson"},
+    {.name = "_editClientsPerson", .run = EditClientsPerson, .answer = "editPerson"},
+    {.name = "_delClientsPerson", .run = DelClientsPerson, .form = RequestForm::kKeyLines},
+    {.name = "_delPersonWork", .run = DelPersonWork, .form = RequestForm::kKeyLines},
 };
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 #include "common/day_number.h"
 #include "common/guid.h"
+#include "common/number_format.h"
 #include "common/packed_lines.h"
-#include "dbserver/ops/users/user_records.h"
 #include "sql/column_values.h"
 
 namespace qmx {

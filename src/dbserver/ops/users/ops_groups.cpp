@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/field_list.h"
+#include "common/number_format.h"
 #include "common/settings_store.h"
 #include "dbserver/ops/users/user_records.h"
 
@@ -26,38 +27,31 @@ std::optional<std::string_view> RightColumn(std::string_view data_kind) {
   return std::nullopt;
 }
 
-void GetGroupInfo(TDBUse& db, const std::string&) {
-  db.BeginOperation();
+void GetGroupInfo(TDBUse& db, const OperationRequest&) {
   // Read first: appending a section uses up the memory table, and the members
   // follow for the first group as the server lists them.
   const SqlResult groups = db.Session().Query("select * from tbl_group");
-  db.Result().Open();
   FieldList reply;
   reply.Set("Group", std::to_string(db.AppendQuerySection("select * from tbl_group")));
   if (!groups.rows.empty()) {
     const SqlParam group[] = {SqlParam::Text(ColumnText(groups, 0, "groupId"))};
     reply.Set("User", std::to_string(db.AppendQuerySection(kMembersOfGroup, group)));
   }
-  db.EndOperation("getGroupInfo", reply.Text());
+  db.Answer(reply.Text());
 }
 
-void GetGroupUser(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList fields = FieldList::FromText(field_value);
-  const SqlParam group[] = {SqlParam::Text(fields.Get("groupId"))};
-  db.Result().Open();
+void GetGroupUser(TDBUse& db, const OperationRequest& request) {
+  const SqlParam group[] = {SqlParam::Text(request.Get("groupId"))};
   FieldList reply;
   reply.Set("User", std::to_string(db.AppendQuerySection(kMembersOfGroup, group)));
-  db.EndOperation("getGroupUser", reply.Text());
+  db.Answer(reply.Text());
 }
 
-void GetGroupListFromUser(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList fields = FieldList::FromText(field_value);
+void GetGroupListFromUser(TDBUse& db, const OperationRequest& request) {
   FieldList reply;
   int count = 0;
-  if (const std::optional<std::string_view> right = RightColumn(fields.Get("DataKind"))) {
-    const SqlParam user[] = {SqlParam::Text(fields.Get("UserId"))};
+  if (const std::optional<std::string_view> right = RightColumn(request.Get("DataKind"))) {
+    const SqlParam user[] = {SqlParam::Text(request.Get("UserId"))};
     const SqlResult groups = db.Session().Query(
         "select g.groupId, g.groupname from tbl_group g join tbl_group_user gu "
         "on gu.groupId = g.groupId where gu.userId = ? and gu." +
@@ -70,15 +64,13 @@ void GetGroupListFromUser(TDBUse& db, const std::string& field_value) {
     }
   }
   reply.Set("nCnt", std::to_string(count));
-  db.EndOperation("getGroupFromUser", reply.Text());
+  db.Answer(reply.Text());
 }
 
-void GetGroupLawyerAnd(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList fields = FieldList::FromText(field_value);
+void GetGroupLawyerAnd(TDBUse& db, const OperationRequest& request) {
   std::vector<UserRecord> users;
-  if (const std::optional<std::string_view> right = RightColumn(fields.Get("DataKind"))) {
-    const SqlParam group[] = {SqlParam::Text(fields.Get("groupId"))};
+  if (const std::optional<std::string_view> right = RightColumn(request.Get("DataKind"))) {
+    const SqlParam group[] = {SqlParam::Text(request.Get("groupId"))};
     const SqlResult members =
         db.Session().Query("select " + UserRecordColumns("u.") +
                                " from tbl_group_user gu join tbl_user u on u.userId = gu.userId "
@@ -90,19 +82,19 @@ void GetGroupLawyerAnd(TDBUse& db, const std::string& field_value) {
   }
   FieldList reply;
   WriteUsersSplitByLawyer(reply, users);
-  db.EndOperation("getGroupLawyerAnd", reply.Text());
+  db.Answer(reply.Text());
 }
 
 // The member rows of a group as the add and edit requests list them.
-void InsertMembers(TDBUse& db, const FieldList& fields, const std::string& group_id) {
-  const int count = static_cast<int>(WholeNumber(fields.Get("nCnt")).value_or(0));
+void InsertMembers(TDBUse& db, const FieldList& request, const std::string& group_id) {
+  const int count = static_cast<int>(WholeNumber(request.Get("nCnt")).value_or(0));
   for (int n = 1; n <= count; ++n) {
-    const SqlParam member[] = {SqlParam::Text(fields.GetEntry("userId", n)),
+    const SqlParam member[] = {SqlParam::Text(request.GetEntry("userId", n)),
                                SqlParam::Text(group_id),
-                               SqlParam::YesNo(ParseBooleanText(fields.GetEntry("chkSuit", n))),
-                               SqlParam::YesNo(ParseBooleanText(fields.GetEntry("chkSch", n))),
-                               SqlParam::YesNo(ParseBooleanText(fields.GetEntry("chkClient", n))),
-                               SqlParam::YesNo(ParseBooleanText(fields.GetEntry("chkAlert", n)))};
+                               SqlParam::YesNo(ParseBooleanText(request.GetEntry("chkSuit", n))),
+                               SqlParam::YesNo(ParseBooleanText(request.GetEntry("chkSch", n))),
+                               SqlParam::YesNo(ParseBooleanText(request.GetEntry("chkClient", n))),
+                               SqlParam::YesNo(ParseBooleanText(request.GetEntry("chkAlert", n)))};
     db.Session().Execute(
         "insert into tbl_group_user (userId, groupId, chkSuit, chkSch, chkClient, chkAlert) "
         "values (?, ?, ?, ?, ?, ?)",
@@ -116,42 +108,38 @@ std::string RtnReply(std::string_view rtn) {
   return reply.Text();
 }
 
-void AddGroupUser(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList fields = FieldList::FromText(field_value);
-  const std::string group_id = fields.Get("groupId");
-  const SqlParam name[] = {SqlParam::Text(fields.Get("groupname"))};
+void AddGroupUser(TDBUse& db, const OperationRequest& request) {
+  const std::string group_id = request.Get("groupId");
+  const SqlParam name[] = {SqlParam::Text(request.Get("groupname"))};
   if (!db.Session().Query("select groupId from tbl_group where groupname = ?", name).rows.empty()) {
-    db.EndOperation("addGroupUser", RtnReply("Dup"));
+    db.Answer(RtnReply("Dup"));
     return;
   }
-  const SqlParam group[] = {SqlParam::Text(group_id), SqlParam::Text(fields.Get("groupname"))};
+  const SqlParam group[] = {SqlParam::Text(group_id), SqlParam::Text(request.Get("groupname"))};
   db.Session().Execute("insert into tbl_group (groupId, groupname, grouptype) values (?, ?, 'DB')",
                        group);
-  InsertMembers(db, fields, group_id);
-  db.EndOperation("addGroupUser", RtnReply("Ok"));
+  InsertMembers(db, request, group_id);
+  db.Answer(RtnReply("Ok"));
 }
 
-void EditGroupUser(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList fields = FieldList::FromText(field_value);
-  const std::string group_id = fields.Get("groupId");
-  const std::string group_name = fields.Get("groupname");
+void EditGroupUser(TDBUse& db, const OperationRequest& request) {
+  const std::string group_id = request.Get("groupId");
+  const std::string group_name = request.Get("groupname");
   const SqlParam other[] = {SqlParam::Text(group_name), SqlParam::Text(group_id)};
   if (!db.Session()
            .Query("select groupId from tbl_group where grouptype = 'DB' and groupname = ? "
                   "and groupId <> ?",
                   other)
            .rows.empty()) {
-    db.EndOperation("editGroupUser", RtnReply("Dup"));
+    db.Answer(RtnReply("Dup"));
     return;
   }
   const SqlParam rename[] = {SqlParam::Text(group_name), SqlParam::Text(group_id)};
   db.Session().Execute("update tbl_group set groupname = ? where groupId = ?", rename);
   const SqlParam group[] = {SqlParam::Text(group_id)};
   db.Session().Execute("delete from tbl_group_user where groupId = ?", group);
-  InsertMembers(db, fields, group_id);
-  db.EndOperation("editGroupUser", RtnReply("Ok"));
+  InsertMembers(db, request, group_id);
+  db.Answer(RtnReply("Ok"));
 }
 
 // Every line is a group id, also the session lines: those match no group.
@@ -163,27 +151,25 @@ void DeleteMembersOf(TDBUse& db, const std::vector<std::string>& group_ids, bool
   }
 }
 
-void DelGroup(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  DeleteMembersOf(db, KeyLines(field_value), true);
-  db.EndOperation("delGroup");
+void DelGroup(TDBUse& db, const OperationRequest& request) {
+  DeleteMembersOf(db, request.KeyLines(), true);
+  db.Answer();
 }
 
-void DelGroupUser(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  DeleteMembersOf(db, KeyLines(field_value), false);
-  db.EndOperation("delGroupUser");
+void DelGroupUser(TDBUse& db, const OperationRequest& request) {
+  DeleteMembersOf(db, request.KeyLines(), false);
+  db.Answer();
 }
 
 constexpr OperationEntry<TDBUse> kGroupOperations[] = {
     {"_getGroupInfo", GetGroupInfo},
     {"_getGroupUser", GetGroupUser},
-    {"_getGroupListFromUser", GetGroupListFromUser},
+    {.name = "_getGroupListFromUser", .run = GetGroupListFromUser, .answer = "getGroupFromUser"},
     {"_getGroupLawyerAnd", GetGroupLawyerAnd},
     {"_addGroupUser", AddGroupUser},
     {"_editGroupUser", EditGroupUser},
-    {"_delGroup", DelGroup},
-    {"_delGroupUser", DelGroupUser},
+    {.name = "_delGroup", .run = DelGroup, .form = RequestForm::kKeyLines},
+    {.name = "_delGroupUser", .run = DelGroupUser, .form = RequestForm::kKeyLines},
 };
 
 }  // namespace

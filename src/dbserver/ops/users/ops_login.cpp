@@ -8,7 +8,7 @@
 #include "common/office_passwords.h"
 #include "common/settings_store.h"
 #include "common/wire_codec.h"
-#include "dbserver/ops/users/user_records.h"
+#include "sql/result_columns.h"
 #include "sql/sql_text.h"
 
 namespace qmx {
@@ -33,10 +33,8 @@ bool PasswordMatches(const TDBUse& db, std::string_view scrambled, std::string_v
   return UnscrambleOfficePassword(db.Context().settings, cust_code, scrambled) == password;
 }
 
-void LogIn(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList fields = FieldList::FromText(field_value);
-  const SqlParam user[] = {SqlParam::Text(fields.Get("user_id"))};
+void LogIn(TDBUse& db, const OperationRequest& request) {
+  const SqlParam user[] = {SqlParam::Text(request.Get("user_id"))};
   const SqlResult rows =
       db.Session().Query("select * from tbl_qmb_userinfo where user_id = ?", user);
   if (rows.rows.empty()) {
@@ -46,7 +44,7 @@ void LogIn(TDBUse& db, const std::string& field_value) {
   const std::string cust_code = ColumnText(rows, 0, "cust_code");
   FieldList reply;
   reply.Set("cust_code", cust_code);
-  if (!PasswordMatches(db, ColumnText(rows, 0, "user_pw"), cust_code, fields.Get("user_pw"))) {
+  if (!PasswordMatches(db, ColumnText(rows, 0, "user_pw"), cust_code, request.Get("user_pw"))) {
     db.EndOperation("ErrorPw", reply.Text());
     return;
   }
@@ -54,22 +52,19 @@ void LogIn(TDBUse& db, const std::string& field_value) {
   for (std::string_view right : kRightColumns)
     reply.Set(right, BooleanText(YesColumn(rows, 0, right)));
   // A failing section still answers "LogOn", with an empty text.
-  db.EndOperation("LogOn");
+  db.Answer();
   const SqlParam others[] = {SqlParam::Text(cust_code),
                              SqlParam::Text(ColumnText(rows, 0, "user_id"))};
-  db.Result().Open();
   db.AppendQuerySection(
       "select user_id, nickname, phone, mobile from tbl_qmb_userinfo "
       "where cust_code = ? and user_id <> ?",
       others);
-  db.EndOperation("LogOn", reply.Text());
+  db.Answer(reply.Text());
 }
 
-void AdLogIn(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList fields = FieldList::FromText(field_value);
-  const std::string cust_code = fields.Get("cust_code");
-  const SqlParam pair[] = {SqlParam::Text(fields.Get("aduser_id")), SqlParam::Text(cust_code)};
+void AdLogIn(TDBUse& db, const OperationRequest& request) {
+  const std::string cust_code = request.Get("cust_code");
+  const SqlParam pair[] = {SqlParam::Text(request.Get("aduser_id")), SqlParam::Text(cust_code)};
   const SqlResult rows = db.Session().Query(
       "select aduser_pw, LocalDB, WanDB from tbl_qmb_customer "
       "where aduser_id = ? and cust_code = ?",
@@ -78,32 +73,28 @@ void AdLogIn(TDBUse& db, const std::string& field_value) {
     db.EndOperation("ErrorUser");
     return;
   }
-  if (!PasswordMatches(db, ColumnText(rows, 0, "aduser_pw"), cust_code, fields.Get("aduser_pw"))) {
+  if (!PasswordMatches(db, ColumnText(rows, 0, "aduser_pw"), cust_code, request.Get("aduser_pw"))) {
     db.EndOperation("ErrorPw");
     return;
   }
   FieldList reply;
   reply.Set("LocalDB", BooleanText(YesColumn(rows, 0, "LocalDB")));
   reply.Set("WanDB", BooleanText(YesColumn(rows, 0, "WanDB")));
-  db.EndOperation("LogOn", reply.Text());
+  db.Answer(reply.Text());
 }
 
-void IpGetDsQmb(TDBUse& db, const std::string& field_value) {
-  // This status stands even when a step fails.
-  db.EndOperation("IPGet");
-  const FieldList fields = FieldList::FromText(field_value);
-  const SqlParam office[] = {SqlParam::Text(fields.Get("cust_code"))};
+void IpGetDsQmb(TDBUse& db, const OperationRequest& request) {
+  const SqlParam office[] = {SqlParam::Text(request.Get("cust_code"))};
   const SqlResult rows = db.Session().Query(
       "select real_Ip, gost_Ip from tbl_qmb_serverinfo where cust_code = ?", office);
   FieldList reply;
   if (!rows.rows.empty()) WriteColumns(reply, rows, 0, kServerColumns, kServerColumns);
-  db.EndOperation("IPGet", reply.Text());
+  db.Answer(reply.Text());
 }
 
 // Leading and trailing blanks and control characters dropped; code page 949
 // bytes are never below 0x21, so Korean names stay whole.
-void AdLocalDb(TDBUse& db, const std::string&) {
-  db.BeginOperation();
+void AdLocalDb(TDBUse& db, const OperationRequest&) {
   const SqlResult databases = db.Session().Query("Show DataBases");
   std::string list;
   for (size_t row = 0; row < databases.rows.size(); ++row) {
@@ -115,14 +106,14 @@ void AdLocalDb(TDBUse& db, const std::string&) {
   }
   FieldList reply;
   if (!list.empty()) reply.Set("DBList", list);
-  db.EndOperation("DBList", reply.Text());
+  db.Answer(reply.Text());
 }
 
 constexpr OperationEntry<TDBUse> kLoginOperations[] = {
-    {"_LogIn", LogIn},
-    {"_AdLogIn", AdLogIn},
-    {"_IPGetDsQMB", IpGetDsQmb},
-    {"_AdLocalDb", AdLocalDb},
+    {.name = "_LogIn", .run = LogIn, .answer = "LogOn"},
+    {.name = "_AdLogIn", .run = AdLogIn, .answer = "LogOn"},
+    {.name = "_IPGetDsQMB", .run = IpGetDsQmb, .answer = "IPGet", .failure = "IPGet"},
+    {.name = "_AdLocalDb", .run = AdLocalDb, .answer = "DBList"},
 };
 
 }  // namespace

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "common/field_list.h"
+#include "common/number_format.h"
 #include "common/packed_lines.h"
 #include "common/settings_store.h"
-#include "dbserver/ops/users/user_records.h"
+#include "sql/result_columns.h"
 
 namespace qmx {
 namespace {
@@ -19,11 +20,8 @@ constexpr std::string_view kToday = "date_format(curdate(), '%Y-%m-%d')";
 
 constexpr std::string_view kNotesOfUser = "select * from tbl_user_note where post_user = ?";
 
-void GetMyMessage(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList fields = FieldList::FromText(field_value);
-  const SqlParam user[] = {SqlParam::Text(fields.Get("write_user"))};
-  db.Result().Open();
+void GetMyMessage(TDBUse& db, const OperationRequest& request) {
+  const SqlParam user[] = {SqlParam::Text(request.Get("write_user"))};
   FieldList reply;
   const uint64_t status = db.AppendQuerySection(
       "select v.*, s.suit_num, s.suit_name, s.suit_client, s.lawyer, s.nomi, s.b_value, "
@@ -33,28 +31,23 @@ void GetMyMessage(TDBUse& db, const std::string& field_value) {
       user);
   reply.Set("Status", std::to_string(status));
   reply.Set("Msg", std::to_string(db.AppendQuerySection(kNotesOfUser, user)));
-  db.EndOperation("getMyMessage", reply.Text());
+  db.Answer(reply.Text());
 }
 
-void GetMyNote(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList fields = FieldList::FromText(field_value);
-  const SqlParam user[] = {SqlParam::Text(fields.Get("write_user"))};
-  db.Result().Open();
+void GetMyNote(TDBUse& db, const OperationRequest& request) {
+  const SqlParam user[] = {SqlParam::Text(request.Get("write_user"))};
   FieldList reply;
   reply.Set("Msg", std::to_string(db.AppendQuerySection(kNotesOfUser, user)));
-  db.EndOperation("getMyNote", reply.Text());
+  db.Answer(reply.Text());
 }
 
 // One row per recipient named between the "%" marks, empty names skipped.
-void AddUserNote(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList fields = FieldList::FromText(field_value);
-  const std::string content = UnpackLines(fields.Get("content"));
-  for (const std::string& recipient : SplitList(fields.Get("post_user"), '%')) {
-    const SqlParam note[] = {SqlParam::Text(fields.Get("send_user")),
-                             SqlParam::Text(fields.Get("send_name")),
-                             SqlParam::Text(fields.Get("send_nick")), SqlParam::Text(recipient),
+void AddUserNote(TDBUse& db, const OperationRequest& request) {
+  const std::string content = UnpackLines(request.Get("content"));
+  for (const std::string& recipient : request.ListEntries("post_user")) {
+    const SqlParam note[] = {SqlParam::Text(request.Get("send_user")),
+                             SqlParam::Text(request.Get("send_name")),
+                             SqlParam::Text(request.Get("send_nick")), SqlParam::Text(recipient),
                              SqlParam::Text(content)};
     db.Session().Execute(
         "insert into tbl_user_note (send_user, send_name, send_nick, post_user, send_date, "
@@ -62,16 +55,13 @@ void AddUserNote(TDBUse& db, const std::string& field_value) {
             std::string(kToday) + ", ?, 'N', 'N')",
         note);
   }
-  db.EndOperation("addUserNote");
+  db.Answer();
 }
 
-// Every line must be a note number; one bad line deletes nothing. The
-// session lines that the runner reads are no note numbers and are passed over.
-void DelUserNote(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
+// Every line must be a note number; one bad line deletes nothing.
+void DelUserNote(TDBUse& db, const OperationRequest& request) {
   std::vector<int64_t> numbers;
-  for (const std::string& line : KeyLines(field_value)) {
-    if (IsSessionLine(line)) continue;
+  for (const std::string& line : request.KeyLines()) {
     const std::optional<int64_t> number = WholeNumber(line);
     if (!number) throw std::invalid_argument("a note number is not a whole number");
     numbers.push_back(*number);
@@ -80,41 +70,35 @@ void DelUserNote(TDBUse& db, const std::string& field_value) {
     const SqlParam seq[] = {SqlParam::Integer(number)};
     db.Session().Execute("delete from tbl_user_note where seq = ?", seq);
   }
-  db.EndOperation("DelUserNote");
+  db.Answer();
 }
 
-void GetMyAlertMsg(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList fields = FieldList::FromText(field_value);
-  const std::string user = fields.Get("view_user");
-  const std::string time = fields.Get("scTime");
+void GetMyAlertMsg(TDBUse& db, const OperationRequest& request) {
+  const std::string user = request.Get("view_user");
+  const std::string time = request.Get("scTime");
   const SqlParam params[] = {SqlParam::Text(user), SqlParam::Text(user), SqlParam::Text(time),
                              SqlParam::Text(time)};
-  db.Result().Open();
   FieldList reply;
   reply.Set("Alert", std::to_string(db.AppendQuerySection(
                          "select a.alert_key, v.* from tbl_alert_status a join tbl_view_status v "
                          "on v.view_key = a.view_key where a.view_user = ? and v.write_user = ? "
                          "and a.alram_start <= ? and a.alram_end >= ?",
                          params)));
-  db.EndOperation("getMyAlertMsg", reply.Text());
+  db.Answer(reply.Text());
 }
 
-void DelUserAlert(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  for (const std::string& key : KeyLines(field_value)) {
+void DelUserAlert(TDBUse& db, const OperationRequest& request) {
+  for (const std::string& key : request.KeyLines()) {
     const SqlParam alert[] = {SqlParam::Text(key)};
     db.Session().Execute("delete from tbl_alert_status where alert_key = ?", alert);
   }
-  db.EndOperation("DelUserAlert");
+  db.Answer();
 }
 
 // The users with a due alert, each once whatever the letter case, for the
 // message server's reminders.
-void GetTimeMessage(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList fields = FieldList::FromText(field_value);
-  const std::string time = fields.Get("scTime");
+void GetTimeMessage(TDBUse& db, const OperationRequest& request) {
+  const std::string time = request.Get("scTime");
   const SqlParam window[] = {SqlParam::Text(time), SqlParam::Text(time)};
   const SqlResult due = db.Session().Query(
       "select view_user from tbl_alert_status where alram_start <= ? and alram_end >= ?", window);
@@ -129,13 +113,16 @@ void GetTimeMessage(TDBUse& db, const std::string& field_value) {
   FieldList reply;
   for (std::string& user : users) reply.AddLine(std::move(user));
   if (!time.empty()) reply.AddLine("scTime=" + time);
-  db.EndOperation("getTimeMessage", reply.Text());
+  db.Answer(reply.Text());
 }
 
 constexpr OperationEntry<TDBUse> kNoteOperations[] = {
-    {"_getMyMessage", GetMyMessage},     {"_getMyNote", GetMyNote},
-    {"_addUserNote", AddUserNote},       {"_DelUserNote", DelUserNote},
-    {"_getMyAlertMsg", GetMyAlertMsg},   {"_DelUserAlert", DelUserAlert},
+    {"_getMyMessage", GetMyMessage},
+    {"_getMyNote", GetMyNote},
+    {"_addUserNote", AddUserNote},
+    {.name = "_DelUserNote", .run = DelUserNote, .form = RequestForm::kKeyLines},
+    {"_getMyAlertMsg", GetMyAlertMsg},
+    {.name = "_DelUserAlert", .run = DelUserAlert, .form = RequestForm::kKeyLines},
     {"_getTimeMessage", GetTimeMessage},
 };
 

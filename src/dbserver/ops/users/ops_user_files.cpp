@@ -17,9 +17,7 @@ namespace {
 // A list of kinds this long or longer means every kind.
 constexpr size_t kAllKinds = 6;
 
-void FindUserFile(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList request = FieldList::FromText(field_value);
+void FindUserFile(TDBUse& db, const OperationRequest& request) {
   SqlCondition where =
       KindListCondition("suit_kind", request.Get("suit_kind"), kAllKinds, KindMatch::kEquals);
   const std::string from = request.Get("write_date1");
@@ -30,12 +28,11 @@ void FindUserFile(TDBUse& db, const std::string& field_value) {
   const std::string text = request.Get("sch_text");
   if (!text.empty()) where.And(Contains("doc_name", text));
   where.And(VisibilityFilter(db.Session(), request.Get("write_user"), VisibilityList::kSchedules));
-  db.Result().Open();
   const uint64_t size =
       db.AppendQuerySection("select * from tbl_user_files where " + where.text, where.params);
   FieldList reply;
   reply.Set("UserFile", std::to_string(size));
-  db.EndOperation("findUserFile", reply.Text());
+  db.Answer(reply.Text());
 }
 
 // The file step of add and edit: the upload goes into the folder or away.
@@ -48,9 +45,7 @@ FieldList SaveUpload(TDBUse& db, const std::string& key) {
   return reply;
 }
 
-void AddUserFile(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList request = FieldList::FromText(field_value);
+void AddUserFile(TDBUse& db, const OperationRequest& request) {
   const std::string key = request.Get("user_key");
   const FieldList reply = SaveUpload(db, key);
   const std::string today = TodayText();
@@ -71,13 +66,11 @@ void AddUserFile(TDBUse& db, const std::string& field_value) {
       " write_user, view_type, view_group, write_date, edit_date)"
       " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       params);
-  db.EndOperation("addUserFile", reply.Text());
+  db.Answer(reply.Text());
 }
 
 // Like add, but doc_content is stored packed, as it arrives.
-void EditUserFile(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList request = FieldList::FromText(field_value);
+void EditUserFile(TDBUse& db, const OperationRequest& request) {
   const std::string key = request.Get("user_key");
   const FieldList reply = SaveUpload(db, key);
   const SqlParam params[] = {
@@ -95,36 +88,33 @@ void EditUserFile(TDBUse& db, const std::string& field_value) {
       "update tbl_user_files set suit_kind = ?, doc_name = ?, doc_content = ?, doc_ext = ?,"
       " write_user = ?, view_type = ?, view_group = ?, edit_date = ? where user_key = ?",
       params);
-  db.EndOperation("editUserFile", reply.Text());
+  db.Answer(reply.Text());
 }
 
-// Every line is a key, also the runner's own lines; a missing file is fine.
-void DelUserFile(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList keys = FieldList::FromText(field_value);
-  if (!keys.Empty()) {
-    for (const std::string& key : keys.Lines()) DeleteStoredFile(db, key);
-    const SqlCondition listed = InList("user_key", keys.Lines());
+// A missing file is fine.
+void DelUserFile(TDBUse& db, const OperationRequest& request) {
+  const std::vector<std::string> keys = request.KeyLines();
+  if (!keys.empty()) {
+    for (const std::string& key : keys) DeleteStoredFile(db, key);
+    const SqlCondition listed = InList("user_key", keys);
     db.Session().Execute("delete from tbl_user_files where " + listed.text, listed.params);
   }
-  db.EndOperation("delUserFile");
+  db.Answer();
 }
 
-void GetSaveUserFileSuit(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList request = FieldList::FromText(field_value);
+void GetSaveUserFileSuit(TDBUse& db, const OperationRequest& request) {
   FieldList reply;
   for (std::string_view name : {"svFileName", "svFilePath", "OpenCmd", "user_key", "NewFileName"})
     reply.Set(name, request.Get(name));
   if (!OpenStoredFile(db, request.Get("user_key"))) reply.Set("File", "Error");
-  db.EndOperation("getSaveUserFileSuit", reply.Text());
+  db.Answer(reply.Text());
 }
 
 constexpr OperationEntry<TDBUse> kUserFileOperations[] = {
     {"_findUserFile", FindUserFile},
     {"_addUserFile", AddUserFile},
     {"_editUserFile", EditUserFile},
-    {"_delUserFile", DelUserFile},
+    {.name = "_delUserFile", .run = DelUserFile, .form = RequestForm::kKeyLines},
     {"_getSaveUserFileSuit", GetSaveUserFileSuit},
 };
 

@@ -41,24 +41,21 @@ std::vector<UserRecord> UserRecords(const SqlResult& result) {
   return users;
 }
 
-void GetUserInfo(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList fields = FieldList::FromText(field_value);
-  const SqlParam params[] = {SqlParam::Text(fields.Get("userId"))};
+void GetUserInfo(TDBUse& db, const OperationRequest& request) {
+  const SqlParam params[] = {SqlParam::Text(request.Get("userId"))};
   const SqlResult result = db.Session().Query("select * from tbl_user where userId = ?", params);
   FieldList reply;
   if (!result.rows.empty()) WriteColumns(reply, result, 0, kUserInfoColumns, kUserInfoColumns);
-  db.EndOperation("getUserInfo", reply.Text());
+  db.Answer(reply.Text());
 }
 
 // The office details of the first row when asked for, then the users; an
 // empty directory gives an empty reply. `split` separates the lawyers.
-std::string UserListReply(TDBUse& db, const std::string& field_value, bool split) {
-  const FieldList fields = FieldList::FromText(field_value);
+std::string UserListReply(TDBUse& db, const OperationRequest& request, bool split) {
   const SqlResult result = db.Session().Query("select * from tbl_user");
   FieldList reply;
   if (result.rows.empty()) return reply.Text();
-  if (ParseBooleanText(fields.Get("Firm")))
+  if (ParseBooleanText(request.Get("Firm")))
     WriteColumns(reply, result, 0, kFirmColumns, kFirmColumns);
   const std::vector<UserRecord> users = UserRecords(result);
   if (split) {
@@ -71,30 +68,24 @@ std::string UserListReply(TDBUse& db, const std::string& field_value, bool split
   return reply.Text();
 }
 
-void GetAllUserStrings(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  db.EndOperation("getAllUserStrings", UserListReply(db, field_value, false));
+void GetAllUserStrings(TDBUse& db, const OperationRequest& request) {
+  db.Answer(UserListReply(db, request, false));
 }
 
-void GetAllLawyerAnd(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  db.EndOperation("getAllLawyerAnd", UserListReply(db, field_value, true));
+void GetAllLawyerAnd(TDBUse& db, const OperationRequest& request) {
+  db.Answer(UserListReply(db, request, true));
 }
 
 // All rows and columns of the user directory as one section, its size under "User".
-void GetAllUserMdb(TDBUse& db, const std::string&) {
-  db.BeginOperation();
-  db.Result().Open();
+void GetAllUserMdb(TDBUse& db, const OperationRequest&) {
   const uint64_t size = db.AppendQuerySection("select * from tbl_user");
   FieldList reply;
   reply.Set("User", std::to_string(size));
-  db.EndOperation("getAllUserMdb", reply.Text());
+  db.Answer(reply.Text());
 }
 
 // The office, its users, the requesting user's groups and their members.
-void GetFirmStrings(TDBUse& db, const std::string& field_value) {
-  db.BeginOperation();
-  const FieldList fields = FieldList::FromText(field_value);
+void GetFirmStrings(TDBUse& db, const OperationRequest& request) {
   FieldList reply;
   const SqlResult users = db.Session().Query("select * from tbl_user");
   if (!users.rows.empty()) {
@@ -105,7 +96,7 @@ void GetFirmStrings(TDBUse& db, const std::string& field_value) {
     reply.Set("UCnt", std::to_string(users.rows.size()));
   }
 
-  const SqlParam user[] = {SqlParam::Text(fields.Get("UserId"))};
+  const SqlParam user[] = {SqlParam::Text(request.Get("UserId"))};
   const SqlResult groups = db.Session().Query(
       "select g.groupId, g.groupname from tbl_group g join tbl_group_user gu "
       "on gu.groupId = g.groupId where gu.userId = ?",
@@ -133,7 +124,7 @@ void GetFirmStrings(TDBUse& db, const std::string& field_value) {
     }
     if (!members.rows.empty()) reply.Set("GUCnt", std::to_string(written));
   }
-  db.EndOperation("getFirmStrings", reply.Text());
+  db.Answer(reply.Text());
 }
 
 constexpr OperationEntry<TDBUse> kUserOperations[] = {

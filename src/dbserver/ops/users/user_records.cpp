@@ -1,8 +1,5 @@
 #include "dbserver/ops/users/user_records.h"
 
-#include <charconv>
-#include <limits>
-
 #include "common/codepage.h"
 
 namespace qmx {
@@ -53,36 +50,6 @@ void WriteUsersSplitByLawyer(FieldList& reply, std::span<const UserRecord> users
   }
   reply.Set("nCnt", std::to_string(others));
   reply.Set("LCnt", std::to_string(lawyers));
-}
-
-std::vector<std::string> KeyLines(const std::string& field_value) {
-  return FieldList::FromText(field_value).Lines();
-}
-
-bool IsSessionLine(std::string_view line) {
-  const size_t equals = line.find('=');
-  if (equals == std::string_view::npos) return false;
-  const std::string_view name = line.substr(0, equals);
-  for (std::string_view field : {"Host", "DbName", "$mySQL$", "Password", "UserId"}) {
-    if (EqualsIgnoreAsciiCase(name, field)) return true;
-  }
-  return false;
-}
-
-std::optional<int64_t> WholeNumber(std::string_view text) {
-  int64_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || ptr != end) return std::nullopt;
-  return value;
-}
-
-int32_t AmountValue(std::string_view text) {
-  const std::optional<int64_t> value = WholeNumber(text);
-  if (!value || *value < std::numeric_limits<int32_t>::min() ||
-      *value > std::numeric_limits<int32_t>::max())
-    return 0;
-  return static_cast<int32_t>(*value);
 }
 
 }  // namespace qmx

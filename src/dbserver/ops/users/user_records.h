@@ -60,18 +60,4 @@ void WriteUserRecord(FieldList& reply, const UserFieldNames& names, int number,
 // under the user names, each numbered on its own; then "nCnt" and "LCnt".
 void WriteUsersSplitByLawyer(FieldList& reply, std::span<const UserRecord> users);
 
-// Every line of the request's field list taken whole as a key.
-std::vector<std::string> KeyLines(const std::string& field_value);
-
-// True for a line that names one of the runner's session fields (Host,
-// DbName, $mySQL$, Password, UserId).
-bool IsSessionLine(std::string_view line);
-
-// `text` as a whole number; nothing for any other text.
-std::optional<int64_t> WholeNumber(std::string_view text);
-
-// `text` as an amount: a 32-bit whole number; 0 for any other text, a number
-// out of that range included.
-int32_t AmountValue(std::string_view text);
-
 }  // namespace qmx

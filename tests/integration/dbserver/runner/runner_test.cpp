@@ -138,7 +138,6 @@ TEST_F(RunnerTest, GetAllUserMdbSendsTheWholeDirectoryAsOneSection) {
     RunOperation(db, "getAllUserMdb", LocalRequest());
     EXPECT_EQ(db.ReplyCmd, "End");
     ASSERT_EQ(db.ReplyStatus, "getAllUserMdb");
-    EXPECT_EQ(db.UserId, "kim");
     const MemoryTable table = ReadMemoryTableStream(SectionOf(db));
     EXPECT_EQ(table.Fields(), ExpectedUsers().Fields());
     EXPECT_TRUE(table == ExpectedUsers());
@@ -249,9 +248,8 @@ TEST_F(RunnerTest, AnUnknownOperationOpensAndClosesTheSessionAndAnswersErrorDb) 
 class FailingDbUse : public RecordingDbUse {
  public:
   using RecordingDbUse::RecordingDbUse;
-  bool CallOperation(std::string_view, const std::string&) override {
-    BeginOperation();
-    Result().Open();
+  bool CallOperation(std::string_view, const OperationRequest&) override {
+    BeginOperation("Error", "failing");
     appended = AppendQuerySection("select * from tbl_user");
     ReplyText = "User=" + std::to_string(appended) + "\r\n";
     throw std::runtime_error("fails half-way");

@@ -108,7 +108,6 @@ TEST(IsamStore, UnknownOperationsAnswerErrorDb) {
   EXPECT_EQ(handler.ReplyCmd, "End");
   EXPECT_EQ(handler.ReplyStatus, "ErrorDb");
   EXPECT_EQ(handler.ReplyText, "");
-  EXPECT_EQ(handler.UserId, "kim");
   EXPECT_FALSE(handler.Result().IsOpen());
 }
 

@@ -76,7 +76,7 @@ TEST(DsQmxThreadSetTest, WaitsForEveryThread) {
 }
 
 PacketRequest Request(std::string proc, std::string upload_file = {}) {
-  return {nullptr, std::move(upload_file), std::move(proc), "", ""};
+  return {nullptr, std::move(upload_file), std::move(proc), ""};
 }
 
 TEST(DsQmxDispatchTest, QueueIsFirstInFirstOutAndBounded) {
@@ -154,7 +154,6 @@ TEST(DsQmxDispatchTest, DispatchQueuesKnownFamiliesOnly) {
   const PacketRequest& request = item->Request();
   EXPECT_EQ(request.UploadFile, upload.string());
   EXPECT_EQ(request.Proc, "getAllUserMdb");
-  EXPECT_EQ(request.FileSize, "12");
   EXPECT_EQ(request.FieldValue, "UserId=kim\r\nDbName=dataqmb");
 }
 
