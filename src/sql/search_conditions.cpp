@@ -3,22 +3,46 @@
 namespace qmx {
 namespace {
 
-// "(column <op> ? or column <op> ? ...)" over the non-empty entries, each
-// bound as `prefix` + entry + `suffix`.
-SqlCondition AnyOf(std::string_view column, std::string_view op,
-                   std::span<const std::string_view> entries, std::string_view suffix) {
+// The escape character of every LIKE here: one that needs no escaping inside
+// a string literal in any SQL mode and is no trail byte of code page 949, so
+// that escaping byte by byte never splits a Korean letter.
+constexpr char kLikeEscape = '!';
+constexpr std::string_view kLikeOperator = " like ? escape '!'";
+
+enum class EntryMatch { kEquals, kBeginsWith };
+
+// "(column = ? or column = ? ...)" (or "like" with the entry as a prefix)
+// over the non-empty entries.
+SqlCondition AnyOf(std::string_view column, std::span<const std::string_view> entries,
+                   EntryMatch match) {
   SqlCondition condition;
   for (std::string_view entry : entries) {
     if (entry.empty()) continue;
     condition.text += condition.text.empty() ? "(" : " or ";
-    condition.text += std::string(column) + " " + std::string(op) + " ?";
-    condition.params.push_back(SqlParam::Text(std::string(entry) + std::string(suffix)));
+    condition.text += column;
+    if (match == EntryMatch::kEquals) {
+      condition.text += " = ?";
+      condition.params.push_back(SqlParam::Text(entry));
+    } else {
+      condition.text += kLikeOperator;
+      condition.params.push_back(SqlParam::Text(LikeLiteral(entry) + "%"));
+    }
   }
   if (!condition.text.empty()) condition.text += ")";
   return condition;
 }
 
 }  // namespace
+
+std::string LikeLiteral(std::string_view text) {
+  std::string literal;
+  literal.reserve(text.size());
+  for (char c : text) {
+    if (c == kLikeEscape || c == '%' || c == '_') literal += kLikeEscape;
+    literal += c;
+  }
+  return literal;
+}
 
 std::vector<std::string_view> PercentEntries(std::string_view list) {
   std::vector<std::string_view> entries;
@@ -34,19 +58,21 @@ std::vector<std::string_view> PercentEntries(std::string_view list) {
 }
 
 SqlCondition EqualsOneOf(std::string_view column, std::span<const std::string_view> entries) {
-  return AnyOf(column, "=", entries, "");
+  return AnyOf(column, entries, EntryMatch::kEquals);
 }
 
 SqlCondition BeginsWithOneOf(std::string_view column, std::span<const std::string_view> entries) {
-  return AnyOf(column, "like", entries, "%");
+  return AnyOf(column, entries, EntryMatch::kBeginsWith);
 }
 
 SqlCondition Contains(std::string_view column, std::string_view text) {
-  return {std::string(column) + " like ?", {SqlParam::Text("%" + std::string(text) + "%")}};
+  return {std::string(column) + std::string(kLikeOperator),
+          {SqlParam::Text("%" + LikeLiteral(text) + "%")}};
 }
 
 SqlCondition BeginsWith(std::string_view column, std::string_view text) {
-  return {std::string(column) + " like ?", {SqlParam::Text(std::string(text) + "%")}};
+  return {std::string(column) + std::string(kLikeOperator),
+          {SqlParam::Text(LikeLiteral(text) + "%")}};
 }
 
 SqlCondition KindListCondition(std::string_view column, std::string_view list, size_t all_from,

@@ -1,6 +1,7 @@
 // Pieces of search conditions that the list and search operations assemble:
-// every value a bound parameter, never part of the statement's text. Search
-// texts keep "%" and "_" as wildcards, as the clients expect.
+// every value a bound parameter, never part of the statement's text. A search
+// text matches as it is written: "%" and "_" in it are no wildcards, and a
+// backslash is an ordinary character.
 #pragma once
 
 #include <optional>
@@ -22,6 +23,10 @@ std::vector<std::string_view> PercentEntries(std::string_view list);
 SqlCondition EqualsOneOf(std::string_view column, std::span<const std::string_view> entries);
 // `column` beginning with one of the non-empty entries, in parentheses.
 SqlCondition BeginsWithOneOf(std::string_view column, std::span<const std::string_view> entries);
+
+// `text` with the pattern characters of LIKE ("%", "_" and the escape
+// character "!" of these conditions) escaped, so that it matches only itself.
+std::string LikeLiteral(std::string_view text);
 
 // `column` holding `text` anywhere / at its start.
 SqlCondition Contains(std::string_view column, std::string_view text);

@@ -241,10 +241,11 @@ TEST_F(SuitsSearchTest, UnknownCodesFail) {
             (std::vector<std::string>{"s6", "s4", "s3", "s1"}));
 }
 
-// Search texts are values, never statement text, and keep their wildcards.
+// Search texts are values, never statement text, and match as written: no
+// case name holds "%" or "홍_동", though two hold "홍길동".
 TEST_F(SuitsSearchTest, SearchTextsAreBoundValues) {
   const std::pair<const char*, std::vector<std::string>> texts[] = {
-      {"' or '1'='1", {}}, {"%", {"s6", "s4", "s3", "s1"}}, {"홍_동", {"s3", "s1"}}};
+      {"' or '1'='1", {}}, {"%", {}}, {"홍_동", {}}};
   for (const auto& [text, expected] : texts) {
     const DbReply reply = db_.Call("findSuits", SearchFields(Search{.texts = {{"AA", text}}}));
     ASSERT_EQ(reply.Status(), "findSuits") << text;

@@ -257,7 +257,6 @@ TEST_F(PersonsTest, NameListsGiveOneRowPerContact) {
       {"findPerson", "Alpha", "corp", {"p1", "p1", "p2"}, {"w1", "w2", "w3"}},
       {"findPerson", "Alpha", "ind", {}, {}},
       {"findAllPerson", "a", "nothing", {"p1", "p1", "p2", "p3"}, {"", "w1", "w2", "w3"}},
-      {"findAllPerson", "Gam_a", "", {"p3"}, {""}},
   };
   for (const auto& c : cases) {
     FieldList fields;
@@ -277,6 +276,31 @@ TEST_F(PersonsTest, NameListsGiveOneRowPerContact) {
     for (const char* column :
          {"per_name", "per_num", "branch_name", "work_name", "work_mobile", "work_phone"})
       EXPECT_TRUE(table.FieldIndex(column).has_value()) << column;
+  }
+}
+
+// "%", "_", a backslash and the escape character "!" in a search text stand
+// for themselves; before, "50%" and "a_b" matched more and a backslash nothing.
+TEST_F(PersonsTest, SearchTextsMatchTheirPatternCharactersAsWritten) {
+  db_.Execute(
+      "insert into tbl_person (per_key, per_kind, per_name) values ('q1', 'corp', '50% Off'), "
+      "('q2', 'corp', '500 Off'), ('q3', 'corp', 'a_b'), ('q4', 'corp', 'axb'), "
+      "('q5', 'corp', 'back\\\\slash'), ('q6', 'corp', 'Hey!'), ('q7', 'corp', 'Hey')");
+  const struct {
+    const char* text;
+    Names keys;
+  } cases[] = {
+      {"50%", {"q1"}}, {"0% O", {"q1"}}, {"a_b", {"q3"}}, {"\\", {"q5"}},
+      {"y!", {"q6"}},  {"%", {"q1"}},    {"_", {"q3"}},   {"x", {"q4"}},
+  };
+  for (const auto& c : cases) {
+    FieldList fields;
+    fields.Set("per_name", c.text);
+    const DbReply list = db_.Call("findAllPerson", fields);
+    ASSERT_EQ(list.Status(), "findPerson") << c.text << list.failure;
+    Names keys = ColumnTexts(ReplySections(list, {}).at(""), "per_key");
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, c.keys) << c.text;
   }
 }
 

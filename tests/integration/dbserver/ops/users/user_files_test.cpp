@@ -237,7 +237,7 @@ TEST_F(UserFilesTest, SearchAppliesKindsDatesTextAndVisibility) {
       {"kim", "", "2024-02-01", "", "", {"f1", "f2", "f4"}},
       {"kim", "", "", "", Ko("계약"), {"f1", "f4"}},
       {"lee", "", "", "", "", {"f1", "f6"}},
-      {"kim", "", "", "", Ko("계_서"), {"f1"}},
+      {"kim", "", "", "", Ko("계_서"), {}},
       {"park", six, "", "", "", {"f1", "f2", "f3", "f4", "f5"}},
   };
   for (const Search& s : searches) {
