@@ -327,8 +327,35 @@ MYSQL* MySqlSession::Handle() const {
   return mysql_;
 }
 
+namespace {
+
+struct InjectedFailure {
+  uint64_t statements_left = 0;  // 0: none armed
+  bool failed = false;
+};
+thread_local InjectedFailure injected_failure;
+
+// Raises the armed failure when its statement has come.
+void CountStatement() {
+  InjectedFailure& armed = injected_failure;
+  if (armed.statements_left == 0 || --armed.statements_left > 0) return;
+  armed.failed = true;
+  throw MySqlError(0, "statement failed for a test");
+}
+
+}  // namespace
+
+void MySqlSession::FailNthStatementForTesting(uint64_t n) {
+  injected_failure = InjectedFailure{n, false};
+}
+
+bool MySqlSession::StatementFailedForTesting() {
+  return injected_failure.failed;
+}
+
 uint64_t MySqlSession::Execute(std::string_view sql, std::span<const SqlParam> params) {
   MYSQL* mysql = Handle();
+  CountStatement();
   if (!params.empty()) {
     Statement stmt = Prepare(mysql, sql);
     BindAndExecute(stmt.get(), params);
@@ -344,6 +371,7 @@ uint64_t MySqlSession::Execute(std::string_view sql, std::span<const SqlParam> p
 
 void MySqlSession::Query(std::string_view sql, std::span<const SqlParam> params, SqlRowSink& sink) {
   MYSQL* mysql = Handle();
+  CountStatement();
   // Prepared even without parameters: the columns are known before the rows
   // are read, so their catalogue look-ups can run first, and numbers come
   // back exactly.

@@ -120,6 +120,13 @@ class MySqlSession {
   // The same, collected.
   SqlResult Query(std::string_view sql, std::span<const SqlParam> params = {});
 
+  // For tests of the operations' failure paths: the `n`th statement (from 1)
+  // that the calling thread runs from now on, through any session, fails as
+  // one the server refused; 0 disarms. The statements of a connect count.
+  static void FailNthStatementForTesting(uint64_t n);
+  // True once the statement armed above has failed.
+  static bool StatementFailedForTesting();
+
   // `text` as a quoted string literal for the few statements whose values the
   // server cannot take as parameters (an account's password in CREATE USER).
   // Only for values from the settings, never for request values.

@@ -64,8 +64,12 @@ DbReply PeopleTestDatabase::Call(std::string_view proc, const FieldList& fields)
 }
 
 DbReply PeopleTestDatabase::CallText(std::string_view proc, std::string_view field_value) {
-  const std::string text = std::string(field_value) + RootFields(name_);
+  const std::string text = std::string(field_value) + RootFieldsText();
   return Request(installation_.Port(), RequestLine("DBUse", proc, text));
+}
+
+std::string PeopleTestDatabase::RootFieldsText() const {
+  return RootFields(name_);
 }
 
 }  // namespace qmx::testing

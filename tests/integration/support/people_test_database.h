@@ -37,6 +37,8 @@ class PeopleTestDatabase {
   // Runs a DBUse operation with `fields` followed by the session fields.
   DbReply Call(std::string_view proc, const FieldList& fields = {});
   DbReply CallText(std::string_view proc, std::string_view field_value);
+  // The session fields that Call appends: root on this database.
+  std::string RootFieldsText() const;
 
  private:
   std::string name_;

@@ -1,0 +1,201 @@
+// Every registered operation of every handler class, run against a real
+// office database while its first, second, third ... statement fails: the
+// reply must carry the operation's registered failure status (or, where a
+// record write absorbs the failure, its answer word), and no result file may
+// stay behind in Temp. New operations are covered as they are
+// registered.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/field_list.h"
+#include "dbserver/runner/db_create.h"
+#include "dbserver/runner/db_use.h"
+#include "dbserver/runner/db_use_isam.h"
+#include "dbserver/schema/ops_create.h"
+#include "dbserver/transfer/db_transfer.h"
+#include "private_mariadb.h"
+#include "test_support.h"
+
+namespace qmx {
+namespace {
+
+constexpr std::string_view kDatabase = "qmx_failures";
+constexpr std::string_view kLocalUser = "qmxfailures";
+
+// No operation is expected to need more statements than this to reach its
+// end with the request below; the bound keeps a runaway loop finite.
+constexpr uint64_t kMostStatements = 200;
+
+// One request for every operation: root on the test database, and the keys
+// and names that the operations read, pointing at the seeded rows so that
+// they get past their first look-ups.
+std::string RequestFor(const testing::PrivateMariaDb& server) {
+  // Field names compare without regard to letter case: each stands once.
+  constexpr std::pair<std::string_view, std::string_view> kFields[] = {
+      {"$mySQL$", "root"},      {"DbName", kDatabase},     {"UserId", "kim"},
+      {"user_id", "kim"},       {"write_user", "kim"},     {"view_user", "kim"},
+      {"send_user", "kim"},     {"post_user", "kim%lee%"}, {"groupId", "g1"},
+      {"suit_key", "s1"},       {"suit_per_key", "sp1"},   {"per_key", "p1"},
+      {"cl_key", "c1"},         {"work_key", "w1"},        {"user_key", "f1"},
+      {"per_name", "A"},        {"per_kind", "corp"},      {"cl_name", "A"},
+      {"suit_name", "A"},       {"view_type", "ALL"},      {"nCnt", "1"},
+      {"userId1", "lee"},       {"schCnt", "1"},           {"sch_type1", "AA"},
+      {"sch_text1", "A"},       {"peragent_cnt", "1"},     {"peragent_name1", "R"},
+      {"SortField", "suit_no"}, {"Firm", "True"},          {"scTime", "2026-01-01 10:00"},
+      {"cust_code", "9"},       {"content", "note"},       {"chkWork", "True"},
+  };
+  FieldList request;
+  for (const auto& [name, value] : kFields) request.Set(name, value);
+  request.Set("Password", server.root_password);
+  return request.Text();
+}
+
+// The address-book record writes catch a refused statement and let the
+// operation answer as usual, so that the clients get the answer they wait
+// for; a failure there ends these with their answer word.
+bool AbsorbsRecordWriteFailures(std::string_view proc) {
+  for (std::string_view absorbing : {"addClientsPerson", "editClientsPerson", "addClientsClient",
+                                     "editClientsClient", "addSuitPer", "editSuitPer"}) {
+    if (proc == absorbing) return true;
+  }
+  return false;
+}
+
+class OperationFailuresTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_ = testing::LoadPrivateMariaDb();
+    root_.Connect({server_.host, server_.port, "", "root", server_.root_password, ""});
+    DropLeftovers();
+    root_.Execute("create database " + std::string(kDatabase));
+    root_.Execute("use " + std::string(kDatabase));
+    BuildSchema(root_, "");
+    Seed();
+
+    context_.temp_folder = temp_.Path();
+    context_.settings.mysql_host = "LocalHost";
+    context_.settings.mysql_socket = server_.socket;
+    context_.settings.local_user = kLocalUser;
+    context_.settings.local_password = "qmx4821";
+    // Nothing listens there: whatever reaches for the central server fails.
+    context_.settings.central_host = "127.0.0.1";
+    context_.settings.central_port = 1;
+    context_.settings.central_password = "unused";
+  }
+
+  void TearDown() override {
+    MySqlSession::FailNthStatementForTesting(0);
+    DropLeftovers();
+  }
+
+  void DropLeftovers() {
+    root_.Execute("drop database if exists " + std::string(kDatabase));
+    root_.Execute("drop user if exists " + std::string(kLocalUser) + "@localhost");
+  }
+
+  void Seed() {
+    for (const char* statement : {
+             "insert into tbl_user (userId, userName, postion) values ('kim', 'Kim', 'L'), "
+             "('lee', 'Lee', 'S')",
+             "insert into tbl_group (groupid, groupname) values ('g1', 'Team')",
+             "insert into tbl_group_user (groupId, userId) values ('g1', 'kim')",
+             "insert into tbl_suits (suit_key, suit_no, suit_name, view_type, write_user) "
+             "values ('s1', '1', 'A case', 'ALL', 'kim')",
+             "insert into tbl_person (per_key, per_kind, per_name) values ('p1', 'corp', 'A co')",
+             "insert into tbl_per_work (per_key, work_key, work_name) values ('p1', 'w1', 'HQ')",
+             "insert into tbl_client (cl_key, cl_name) values ('c1', 'A client')",
+             "insert into tbl_suit_per (suit_per_key, suit_key, per_key, work_key) "
+             "values ('sp1', 's1', 'p1', 'w1')",
+             "insert into tbl_user_note (send_user, post_user, content) values ('lee', 'kim', 'x')",
+             "insert into tbl_user_files (user_key, doc_name, write_user, view_type) "
+             "values ('f1', 'doc', 'kim', 'ALL')",
+         }) {
+      root_.Execute(statement);
+    }
+  }
+
+  // Runs every operation of `table` with its 1st, 2nd, ... statement failing,
+  // until a run ends with fewer statements than the one armed. `run` runs
+  // one operation by name with the given statement failing and returns the
+  // reply status once its handler object is gone.
+  template <typename Handler, typename Run>
+  void CheckOperations(std::span<const OperationEntry<Handler>> table, Run run) {
+    for (const OperationEntry<Handler>& entry : table) {
+      const std::string proc(entry.name.substr(1));
+      for (uint64_t failing = 1;; ++failing) {
+        ASSERT_LE(failing, kMostStatements) << proc;
+        const std::string status = run(proc, failing);
+        const bool failed = MySqlSession::StatementFailedForTesting();
+        MySqlSession::FailNthStatementForTesting(0);
+        // The session opened and the operation ran: else nothing was tested.
+        ASSERT_NE(status, "ErrorDb") << proc;
+        if (!failed) break;
+        if (AbsorbsRecordWriteFailures(proc) && status == entry.AnswerWord()) continue;
+        EXPECT_EQ(status, entry.failure) << proc << " with statement " << failing << " failing";
+        EXPECT_TRUE(std::filesystem::is_empty(temp_.Path()))
+            << proc << " left a file with statement " << failing << " failing";
+      }
+    }
+  }
+
+  template <typename Handler>
+  void CheckHandlerOperations() {
+    const std::string request = RequestFor(server_);
+    CheckOperations(Handler::Operations(), [&](const std::string& proc, uint64_t failing) {
+      ArmedHandler<Handler> handler(context_, failing);
+      RunOperation(handler, proc, request);
+      return handler.ReplyStatus;
+    });
+  }
+
+  // Arms the failure when the operation starts, so that the statements of the
+  // runner's own session opening are not counted.
+  template <typename Handler>
+  class ArmedHandler : public Handler {
+   public:
+    ArmedHandler(const DbServerContext& context, uint64_t failing)
+        : Handler(context), failing_(failing) {}
+    bool CallOperation(std::string_view proc, const OperationRequest& request) override {
+      MySqlSession::FailNthStatementForTesting(failing_);
+      return Handler::CallOperation(proc, request);
+    }
+
+   private:
+    uint64_t failing_;
+  };
+
+  testing::PrivateMariaDb server_;
+  MySqlSession root_;
+  test::TempFolder temp_;
+  DbServerContext context_;
+};
+
+TEST_F(OperationFailuresTest, EveryDbUseOperationAnswersItsFailureStatusAndLeavesNoFile) {
+  CheckHandlerOperations<TDBUse>();
+}
+
+TEST_F(OperationFailuresTest, EveryDbCreateOperationAnswersItsFailureStatus) {
+  CheckHandlerOperations<TDBCreate>();
+}
+
+TEST_F(OperationFailuresTest, EveryIsamOperationAnswersItsFailureStatusAndLeavesNoFile) {
+  CheckHandlerOperations<TDBUseIsam>();
+}
+
+// The transfer opens its own connections; its operations fail through them.
+TEST_F(OperationFailuresTest, EveryTransferOperationAnswersItsFailureStatus) {
+  const std::string request = RequestFor(server_);
+  CheckOperations(TDBTransfer::Operations(), [&](const std::string& proc, uint64_t failing) {
+    TDBTransfer transfer(context_);
+    MySqlSession::FailNthStatementForTesting(failing);
+    transfer.Run(proc, request);
+    return transfer.ReplyStatus;
+  });
+}
+
+}  // namespace
+}  // namespace qmx
