@@ -53,6 +53,8 @@ ServerSettings LoadServerSettings() {
   settings.dispatch_pause_ms =
       static_cast<int>(IntegerSetting(values.Get("DispatchPauseMs"), settings.dispatch_pause_ms, 0,
                                       std::numeric_limits<int>::max()));
+  settings.send_timeout_seconds = static_cast<int>(
+      IntegerSetting(values.Get("SendTimeoutSeconds"), settings.send_timeout_seconds, 1, 86'400));
   return settings;
 }
 

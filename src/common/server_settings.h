@@ -36,6 +36,8 @@ struct ServerSettings {
   std::optional<uint16_t> scramble_default_key;
   std::optional<uint16_t> customer_key;  // the key of the scrambled customer number
   int dispatch_pause_ms = 25;
+  // A client that takes no byte of its reply for this long is dropped.
+  int send_timeout_seconds = 60;
 };
 
 // Reads [Server] afresh. Throws SettingsError only when the store cannot be

@@ -1,5 +1,9 @@
 #include "net/tcp_connection.h"
 
+#include <system_error>
+
+#include "platform/socket_io.h"
+
 namespace qmx {
 
 size_t TcpConnection::ReadSome(std::span<char> buffer) {
@@ -16,11 +20,14 @@ void TcpConnection::WriteAll(std::string_view bytes) {
 }
 
 void TcpConnection::WriteUnlocked(std::string_view bytes) {
-  asio::error_code error;
-  asio::write(socket_, asio::buffer(bytes.data(), bytes.size()), error);
-  if (!error) return;
-  open_ = false;
-  throw StreamError("write: " + error.message());
+  try {
+    platform::SendAll(socket_.native_handle(), bytes, send_stall_limit_);
+  } catch (const std::system_error& error) {
+    // Ended in both directions, so that the connection's reader sees the end
+    // too and a peer that stopped reading holds nothing of ours.
+    Close();
+    throw StreamError(std::string("write: ") + error.what());
+  }
 }
 
 void TcpConnection::Close() {

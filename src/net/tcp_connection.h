@@ -5,6 +5,7 @@
 
 #include <asio.hpp>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -17,9 +18,12 @@ namespace qmx {
 class TcpConnection : public ByteStream {
  public:
   // `io` is the socket's context, kept alive for as long as the socket: a
-  // worker may hold the connection after the listener has gone.
-  TcpConnection(std::shared_ptr<asio::io_context> io, asio::ip::tcp::socket socket)
-      : io_(std::move(io)), socket_(std::move(socket)) {}
+  // worker may hold the connection after the listener has gone. A write
+  // fails, and ends the connection, when the peer takes no byte for
+  // `send_stall_limit`: a client that stops reading holds no writer for ever.
+  TcpConnection(std::shared_ptr<asio::io_context> io, asio::ip::tcp::socket socket,
+                std::chrono::milliseconds send_stall_limit)
+      : io_(std::move(io)), socket_(std::move(socket)), send_stall_limit_(send_stall_limit) {}
 
   // Only the connection's own thread reads. The end of the peer or a Close
   // reads as the end (0).
@@ -57,6 +61,7 @@ class TcpConnection : public ByteStream {
   // socket's descriptor, which the socket object leaves unchanged until it is
   // destroyed; so they may run on different threads at once.
   asio::ip::tcp::socket socket_;
+  std::chrono::milliseconds send_stall_limit_;
   std::mutex write_mutex_;
   std::atomic<bool> open_{true};
 };

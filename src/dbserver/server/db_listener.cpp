@@ -8,6 +8,7 @@
 #include "common/guid.h"
 #include "common/wire_codec.h"
 #include "platform/child_process.h"
+#include "platform/socket_io.h"
 
 namespace qmx {
 namespace {
@@ -17,8 +18,11 @@ constexpr std::chrono::milliseconds kAcceptRetryPause{10};
 
 }  // namespace
 
-DbServer::DbServer(std::filesystem::path temp_folder, Dispatcher dispatch)
-    : temp_folder_(std::move(temp_folder)), dispatch_(std::move(dispatch)) {}
+DbServer::DbServer(std::filesystem::path temp_folder, std::chrono::milliseconds send_timeout,
+                   Dispatcher dispatch)
+    : temp_folder_(std::move(temp_folder)),
+      send_timeout_(send_timeout),
+      dispatch_(std::move(dispatch)) {}
 
 void DbServer::Activate(uint16_t port) {
   asio::ip::tcp::endpoint endpoint(asio::ip::tcp::v4(), port);
@@ -62,8 +66,14 @@ void DbServer::AcceptLoop() {
     // A reply is a line and then the result file: without this the file's
     // first segment would wait for the client's acknowledgement of the line.
     socket.set_option(asio::ip::tcp::no_delay(true), error);
+    try {
+      platform::EnableKeepAlive(socket.native_handle(), kKeepAliveIdle, kKeepAliveInterval,
+                                kKeepAliveProbes);
+    } catch (const std::system_error&) {
+      continue;  // a socket that takes no options is broken already: it closes here
+    }
     auto client = std::make_shared<TClient>();
-    client->connection = std::make_shared<TcpConnection>(io_, std::move(socket));
+    client->connection = std::make_shared<TcpConnection>(io_, std::move(socket), send_timeout_);
     DbServerConnect(client);
     try {
       connection_threads_.Start([this, client] { Serve(client); });

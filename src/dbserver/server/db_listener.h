@@ -39,8 +39,16 @@ class DbServer {
   // filling the disk.
   static constexpr uint64_t kMaxUploadBytes = uint64_t{1} << 30;
 
-  // Upload blocks are stored in `temp_folder`.
-  DbServer(std::filesystem::path temp_folder, Dispatcher dispatch);
+  // Keepalive probes of accepted connections: a peer that vanished without
+  // closing is found about two minutes after it went quiet.
+  static constexpr std::chrono::seconds kKeepAliveIdle{60};
+  static constexpr std::chrono::seconds kKeepAliveInterval{10};
+  static constexpr int kKeepAliveProbes = 6;
+
+  // Upload blocks are stored in `temp_folder`; a reply that the client takes
+  // no byte of for `send_timeout` ends its connection.
+  DbServer(std::filesystem::path temp_folder, std::chrono::milliseconds send_timeout,
+           Dispatcher dispatch);
   ~DbServer() { Deactivate(); }
   DbServer(const DbServer&) = delete;
   DbServer& operator=(const DbServer&) = delete;
@@ -70,6 +78,7 @@ class DbServer {
                               std::string& path);
 
   std::filesystem::path temp_folder_;
+  std::chrono::milliseconds send_timeout_;
   Dispatcher dispatch_;
   std::shared_ptr<asio::io_context> io_ = std::make_shared<asio::io_context>();
   asio::ip::tcp::acceptor acceptor_{*io_};

@@ -63,8 +63,9 @@ bool DsQmxApp::Start(int& exit_code) {
                                 std::chrono::milliseconds(context->settings.dispatch_pause_ms));
   packet_->Start();
   server_ = std::make_unique<DbServer>(
-      context->temp_folder, [packet = packet_.get()](std::shared_ptr<TcpConnection> connection,
-                                                     const FieldList& request, std::string upload) {
+      context->temp_folder, std::chrono::seconds(context->settings.send_timeout_seconds),
+      [packet = packet_.get()](std::shared_ptr<TcpConnection> connection, const FieldList& request,
+                               std::string upload) {
         packet->Dispatch(std::move(connection), request, std::move(upload));
       });
   server_->Activate(static_cast<uint16_t>(RecClass().DbServerPort()));

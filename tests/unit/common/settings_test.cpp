@@ -268,6 +268,7 @@ TEST(ServerSettings, DefaultsWhenAbsent) {
   EXPECT_EQ(settings.scramble_default_key, std::nullopt);
   EXPECT_EQ(settings.customer_key, std::nullopt);
   EXPECT_EQ(settings.dispatch_pause_ms, 25);
+  EXPECT_EQ(settings.send_timeout_seconds, 60);
 }
 
 TEST(ServerSettings, ValuesAreReadAndMalformedOnesFallBack) {
@@ -286,7 +287,8 @@ TEST(ServerSettings, ValuesAreReadAndMalformedOnesFallBack) {
       "ScrambleAddend=0\n"
       "ScrambleDefaultKey=65535\n"
       "CustomerKey=-1\n"
-      "DispatchPauseMs=-3\n");
+      "DispatchPauseMs=-3\n"
+      "SendTimeoutSeconds=0\n");
   ServerSettings settings = LoadServerSettings();
   EXPECT_EQ(settings.mysql_host, "db.office");
   EXPECT_EQ(settings.mysql_port, 3306);
@@ -299,6 +301,7 @@ TEST(ServerSettings, ValuesAreReadAndMalformedOnesFallBack) {
   EXPECT_EQ(settings.scramble_default_key, 65535);
   EXPECT_EQ(settings.customer_key, std::nullopt);
   EXPECT_EQ(settings.dispatch_pause_ms, 25);
+  EXPECT_EQ(settings.send_timeout_seconds, 60);  // below its least value, 1
 }
 
 TEST(ServerSettings, ScramblerFormsTakeTheirConstantsFromTheSettings) {

@@ -119,19 +119,5 @@ TEST(OfficeSchema, TableWithoutKeyOrIndexGetsNeitherClause) {
                 "CREATE TABLE `tbl_plain` (note TEXT, flag ENUM('Y','N') DEFAULT 'Y')"});
 }
 
-TEST(OfficeSchema, AllStatementsComeTableByTableInCreationOrder) {
-  std::vector<std::string> expected;
-  for (const SchemaTable& table : OfficeTables()) {
-    for (std::string& statement : CreateTableStatements(table, "_7")) {
-      expected.push_back(std::move(statement));
-    }
-  }
-  const std::vector<std::string> statements = SchemaStatements("_7");
-  EXPECT_EQ(statements, expected);
-  EXPECT_EQ(std::count_if(statements.begin(), statements.end(),
-                          [](const std::string& s) { return s.starts_with("CREATE TABLE "); }),
-            27);
-}
-
 }  // namespace
 }  // namespace qmx

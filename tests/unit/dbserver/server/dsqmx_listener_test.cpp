@@ -60,7 +60,12 @@ class DispatchRecorder {
 
 class DsQmxListenerTest : public ::testing::Test {
  protected:
-  DsQmxListenerTest() : server_(temp_.Path(), recorder_.Dispatcher()) { server_.Activate(0); }
+  // Short, so that the test of a client that stops reading ends soon.
+  static constexpr std::chrono::milliseconds kSendTimeout{300};
+
+  DsQmxListenerTest() : server_(temp_.Path(), kSendTimeout, recorder_.Dispatcher()) {
+    server_.Activate(0);
+  }
 
   asio::ip::tcp::socket Connect() {
     asio::ip::tcp::socket socket(io_);
@@ -180,6 +185,21 @@ TEST_F(DsQmxListenerTest, RepliesGoBackOnTheRequestsConnection) {
   std::string reply(8, '\0');
   asio::read(client, asio::buffer(reply));
   EXPECT_EQ(reply, "answer\r\n");
+}
+
+TEST_F(DsQmxListenerTest, AReplyThatTheClientStopsReadingFailsAfterTheSendTimeout) {
+  asio::ip::tcp::socket client = Connect();
+  Send(client, Line("ask"));
+  ASSERT_TRUE(recorder_.WaitForCount(1));
+  std::shared_ptr<TcpConnection> connection = recorder_.Entries()[0].connection;
+  // Far more than the socket buffers hold; the client reads none of it.
+  const std::string large(64 << 20, 'x');
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(connection->WriteAll(large), StreamError);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  EXPECT_FALSE(connection->IsOpen());
+  // The writer is free again: a later reply fails at once instead of waiting.
+  EXPECT_THROW(connection->WriteAll("late\r\n"), StreamError);
 }
 
 TEST_F(DsQmxListenerTest, CloseAllClientsEndsEveryConnection) {

@@ -1,6 +1,6 @@
 // The client directory through DsQMX over TCP: adding and changing clients
-// and their contacts, the view, the search with its visibility, the
-// contacts and cases of a client, and the deletes.
+// and their contacts, the view, and the search with its visibility (contacts,
+// cases and deletes: address_book_links_test).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +20,6 @@ namespace {
 using Names = std::vector<std::string>;
 
 constexpr std::string_view kSearchSections[] = {"Clients", "Work", "Suits"};
-constexpr std::string_view kWorkAndSuitSections[] = {"Work", "Suits"};
 
 FieldList ClientFields(std::string_view name) {
   FieldList fields;
@@ -242,49 +241,6 @@ TEST_F(ClientsTest, SearchShowsOnlyVisibleClientsOncePerMatchingContact) {
   const DbReply unknown = Search("", "BA", "Main");
   EXPECT_EQ(unknown.Status(), "Error");
   EXPECT_TRUE(unknown.ReplyText().Empty());
-}
-
-TEST_F(ClientsTest, ContactsAndCasesOfAClientAndOfAContact) {
-  SeedClients();
-  db_.Execute(
-      "insert into tbl_suits (suit_key, cl_key, work_key) values ('s1', 'c1', 'cw1'), "
-      "('s2', 'c1', 'cw2'), ('s3', 'c2', 'cw3')");
-  FieldList client;
-  client.Set("cl_key", "c1");
-  const DbReply both = db_.Call("findClientWorkAndSuit", client);
-  ASSERT_EQ(both.Status(), "findClientWorkAndSuit") << both.failure;
-  EXPECT_EQ(ReplyNames(both), (Names{"Work", "Suits"}));
-  std::map<std::string, MemoryTable> sections = ReplySections(both, kWorkAndSuitSections);
-  Names contacts = ColumnTexts(sections.at("Work"), "work_key");
-  Names cases = ColumnTexts(sections.at("Suits"), "suit_key");
-  std::sort(contacts.begin(), contacts.end());
-  std::sort(cases.begin(), cases.end());
-  EXPECT_EQ(contacts, (Names{"cw1", "cw2"}));
-  EXPECT_EQ(cases, (Names{"s1", "s2"}));
-
-  FieldList contact;
-  contact.Set("work_key", "cw3");
-  const DbReply of_contact = db_.Call("findClientWorkSuit", contact);
-  ASSERT_EQ(of_contact.Status(), "findClientWorkSuit") << of_contact.failure;
-  EXPECT_EQ(ColumnTexts(ReplySections(of_contact, kWorkAndSuitSections).at("Suits"), "suit_key"),
-            (Names{"s3"}));
-}
-
-TEST_F(ClientsTest, DeletesTakeEveryLineAndLeaveTheCasesLinks) {
-  SeedClients();
-  db_.Execute("insert into tbl_suits (suit_key, cl_key, work_key) values ('s1', 'c1', 'cw1')");
-  const DbReply contacts = db_.CallText("delClientWork", "cw4\r\n");
-  EXPECT_EQ(contacts.Status(), "delClientWork");
-  EXPECT_TRUE(contacts.ReplyText().Empty());
-  EXPECT_EQ(db_.One("select count(*) from tbl_client_work"), "3");
-  EXPECT_EQ(db_.One("select count(*) from tbl_client"), "5");
-
-  const DbReply clients = db_.CallText("delClientsClient", "c1\r\nc2\r\nnothing\r\n");
-  EXPECT_EQ(clients.Status(), "delClientsClient");
-  EXPECT_TRUE(clients.ReplyText().Empty());
-  EXPECT_EQ(db_.One("select group_concat(cl_key order by cl_key) from tbl_client"), "c3,c4,c5");
-  EXPECT_EQ(db_.One("select count(*) from tbl_client_work"), "0");
-  EXPECT_EQ(db_.One("select concat(cl_key, work_key) from tbl_suits"), "c1cw1");
 }
 
 }  // namespace

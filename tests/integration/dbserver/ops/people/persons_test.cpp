@@ -1,6 +1,6 @@
 // The persons' address book through DsQMX over TCP: adding and changing a
 // person with its representatives and contacts, the views, the lists and
-// the search, and the deletes.
+// the search (contacts, cases and deletes: address_book_links_test).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +20,6 @@ using Names = std::vector<std::string>;
 
 constexpr std::string_view kPersonViewSections[] = {"per", "branch"};
 constexpr std::string_view kSearchSections[] = {"Person", "Work", "Suits"};
-constexpr std::string_view kWorkAndSuitSections[] = {"Work", "Suits"};
 
 FieldList PersonFields(std::string_view name, std::string_view num) {
   FieldList fields;
@@ -383,59 +382,6 @@ TEST_F(PersonsTest, SearchFailsOnAnUnknownCodeAndReadsNoCodesBeyondTheCount) {
       EXPECT_TRUE(search.file.empty());
     }
   }
-}
-
-TEST_F(PersonsTest, ContactsAndCasesOfAPersonAndOfAContact) {
-  SeedPersons();
-  db_.Execute(
-      "insert into tbl_suits (suit_key, suit_name) values ('s1', 'One'), ('s2', 'Two'), "
-      "('s3', 'Three')");
-  // p1 is a party of s1 twice, through two contacts.
-  db_.Execute(
-      "insert into tbl_suit_per (suit_per_key, suit_key, per_key, work_key) values "
-      "('sp1', 's1', 'p1', 'w1'), ('sp2', 's1', 'p1', 'w2'), ('sp3', 's2', 'p1', 'w1'), "
-      "('sp4', 's3', 'p2', 'w3')");
-  FieldList person;
-  person.Set("per_key", "p1");
-  const DbReply both = db_.Call("findPersonWorkAndSuit", person);
-  ASSERT_EQ(both.Status(), "findPersonWorkAndSuit") << both.failure;
-  EXPECT_EQ(ReplyNames(both), (Names{"Work", "Suits"}));
-  std::map<std::string, MemoryTable> sections = ReplySections(both, kWorkAndSuitSections);
-  Names contacts = ColumnTexts(sections.at("Work"), "work_key");
-  Names cases = ColumnTexts(sections.at("Suits"), "suit_key");
-  std::sort(contacts.begin(), contacts.end());
-  std::sort(cases.begin(), cases.end());
-  EXPECT_EQ(contacts, (Names{"w1", "w2"}));
-  EXPECT_EQ(cases, (Names{"s1", "s1", "s2"}));
-  EXPECT_TRUE(sections.at("Suits").FieldIndex("cl_note").has_value());
-
-  FieldList contact;
-  contact.Set("work_key", "w1");
-  const DbReply of_contact = db_.Call("findPersonWorkSuit", contact);
-  ASSERT_EQ(of_contact.Status(), "findPersonWorkSuit") << of_contact.failure;
-  EXPECT_EQ(ReplyNames(of_contact), (Names{"Suits"}));
-  Names contact_cases =
-      ColumnTexts(ReplySections(of_contact, kWorkAndSuitSections).at("Suits"), "suit_key");
-  std::sort(contact_cases.begin(), contact_cases.end());
-  EXPECT_EQ(contact_cases, (Names{"s1", "s2"}));
-}
-
-TEST_F(PersonsTest, DeletesTakeEveryLineAndLeaveCaseParties) {
-  SeedPersons();
-  db_.Execute(
-      "insert into tbl_suit_per (suit_per_key, suit_key, per_key) values ('sp', 's', 'p1')");
-  const DbReply contacts = db_.CallText("delPersonWork", "w3\r\nnothing\r\n");
-  EXPECT_EQ(contacts.Status(), "delPersonWork");
-  EXPECT_TRUE(contacts.ReplyText().Empty());
-  EXPECT_EQ(db_.One("select group_concat(work_key order by work_key) from tbl_per_work"), "w1,w2");
-
-  const DbReply persons = db_.CallText("delClientsPerson", "p1\r\np3\r\n");
-  EXPECT_EQ(persons.Status(), "delClientsPerson");
-  EXPECT_TRUE(persons.ReplyText().Empty());
-  EXPECT_EQ(db_.One("select group_concat(per_key) from tbl_person"), "p2");
-  EXPECT_EQ(db_.One("select count(*) from tbl_per_agent"), "0");
-  EXPECT_EQ(db_.One("select count(*) from tbl_per_work"), "0");
-  EXPECT_EQ(db_.One("select per_key from tbl_suit_per"), "p1");
 }
 
 }  // namespace

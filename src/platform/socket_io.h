@@ -1,0 +1,21 @@
+// Socket settings and writes that the portable network library leaves out:
+// a write that gives up when the peer stops taking bytes, and keepalive
+// probes that find a peer that vanished without closing.
+#pragma once
+
+#include <chrono>
+#include <string_view>
+
+namespace qmx::platform {
+
+// Writes all of `bytes` to the connected socket `native_handle`. Throws
+// std::system_error when the connection fails, or with std::errc::timed_out
+// when the peer takes no byte for `stall_limit`. Never raises SIGPIPE.
+void SendAll(int native_handle, std::string_view bytes, std::chrono::milliseconds stall_limit);
+
+// Keepalive probes on the socket: the first after `idle` without traffic,
+// then every `interval`, the connection ending after `count` unanswered ones.
+void EnableKeepAlive(int native_handle, std::chrono::seconds idle, std::chrono::seconds interval,
+                     int count);
+
+}  // namespace qmx::platform
