@@ -3,28 +3,19 @@
 // the dispatch; the workers answer on the same connection.
 #pragma once
 
-#include <asio.hpp>
-#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "common/field_list.h"
 #include "common/line_io.h"
 #include "net/tcp_connection.h"
-#include "net/thread_set.h"
+#include "net/tcp_listener.h"
 
 namespace qmx {
-
-// One open connection of the client list.
-struct TClient {
-  std::shared_ptr<TcpConnection> connection;
-};
 
 class DbServer {
  public:
@@ -39,56 +30,37 @@ class DbServer {
   // filling the disk.
   static constexpr uint64_t kMaxUploadBytes = uint64_t{1} << 30;
 
-  // Keepalive probes of accepted connections: a peer that vanished without
-  // closing is found about two minutes after it went quiet.
-  static constexpr std::chrono::seconds kKeepAliveIdle{60};
-  static constexpr std::chrono::seconds kKeepAliveInterval{10};
-  static constexpr int kKeepAliveProbes = 6;
-
   // Upload blocks are stored in `temp_folder`; a reply that the client takes
   // no byte of for `send_timeout` ends its connection.
   DbServer(std::filesystem::path temp_folder, std::chrono::milliseconds send_timeout,
            Dispatcher dispatch);
-  ~DbServer() { Deactivate(); }
-  DbServer(const DbServer&) = delete;
-  DbServer& operator=(const DbServer&) = delete;
 
   // Listens on every address at `port` (0: a free one) and starts accepting.
   // Throws std::system_error when the port cannot be had.
-  void Activate(uint16_t port);
+  void Activate(uint16_t port) { listener_.Activate(port); }
   // Stops accepting, ends every connection and waits for their threads.
-  void Deactivate();
-  uint16_t Port() const { return port_; }
+  void Deactivate() { listener_.Deactivate(); }
+  uint16_t Port() const { return listener_.Port(); }
 
-  // Ends every open connection (the close command); each leaves the list
-  // when its thread has seen the end.
-  void CloseAllClients();
-  size_t ClientCount() const;
+  // Ends every open connection (the close command); each leaves the client
+  // list when its thread has seen the end.
+  void CloseAllClients() { listener_.CloseAllClients(); }
+  size_t ClientCount() const { return listener_.ClientCount(); }
 
  private:
   enum class UploadOutcome { kStored, kDropped, kEnded };
 
-  void AcceptLoop();
-  void Serve(const std::shared_ptr<TClient>& client);
-  void DbServerConnect(const std::shared_ptr<TClient>& client);
-  void DbServerDisconnect(const std::shared_ptr<TClient>& client);
+  // The read loop of one connection, on its own thread.
+  void Serve(const std::shared_ptr<TcpConnection>& connection);
   // Reads and hands on one request; false once the connection has ended.
-  bool DbServerExecute(TClient& client, LineReader& reader);
+  bool DbServerExecute(const std::shared_ptr<TcpConnection>& connection, LineReader& reader);
   UploadOutcome ReceiveUpload(TcpConnection& connection, LineReader& reader, uint64_t size,
                               std::string& path);
 
   std::filesystem::path temp_folder_;
-  std::chrono::milliseconds send_timeout_;
   Dispatcher dispatch_;
-  std::shared_ptr<asio::io_context> io_ = std::make_shared<asio::io_context>();
-  asio::ip::tcp::acceptor acceptor_{*io_};
-  uint16_t port_ = 0;
-  std::atomic<bool> stopping_{false};
-  std::thread accept_thread_;
-
-  mutable std::mutex clients_mutex_;
-  std::vector<std::shared_ptr<TClient>> clients_;
-  ThreadSet connection_threads_;
+  // Last: its connection threads use the members above until it is gone.
+  TcpListener listener_;
 };
 
 }  // namespace qmx

@@ -1,0 +1,107 @@
+#include "net/tcp_listener.h"
+
+#include <system_error>
+
+#include "platform/child_process.h"
+#include "platform/socket_io.h"
+
+namespace qmx {
+namespace {
+
+// After a failed accept (no descriptors left, say), before the next try.
+constexpr std::chrono::milliseconds kAcceptRetryPause{10};
+
+}  // namespace
+
+TcpListener::TcpListener(Limits limits, Serve serve) : limits_(limits), serve_(std::move(serve)) {}
+
+void TcpListener::Activate(uint16_t port) {
+  asio::ip::tcp::endpoint endpoint(asio::ip::tcp::v4(), port);
+  acceptor_.open(endpoint.protocol());
+  // The programs we start must not keep our port.
+  platform::SetNotInherited(acceptor_.native_handle());
+  acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true));
+  acceptor_.bind(endpoint);
+  acceptor_.listen(asio::socket_base::max_listen_connections);
+  port_ = acceptor_.local_endpoint().port();
+  stopping_ = false;
+  accept_thread_ = std::thread([this] { AcceptLoop(); });
+}
+
+void TcpListener::Deactivate() {
+  if (accept_thread_.joinable()) {
+    stopping_ = true;
+    // A blocked accept returns only for a connection: make one.
+    asio::ip::tcp::socket waker(*io_);
+    asio::error_code ignored;  // the accept thread may have stopped on its own
+    waker.connect({asio::ip::address_v4::loopback(), port_}, ignored);
+    accept_thread_.join();
+    acceptor_.close(ignored);
+  }
+  CloseAllClients();
+  connection_threads_.JoinAll();
+}
+
+void TcpListener::AcceptLoop() {
+  while (!stopping_) {
+    asio::ip::tcp::socket socket(*io_);
+    asio::error_code error;
+    acceptor_.accept(socket, error);
+    if (stopping_) return;
+    if (error) {
+      std::this_thread::sleep_for(kAcceptRetryPause);
+      continue;
+    }
+    std::shared_ptr<TcpConnection> connection = Admit(std::move(socket));
+    if (!connection) continue;
+    try {
+      connection_threads_.Start([this, connection] { Run(connection); });
+    } catch (const std::system_error&) {
+      // No thread for it: the connection ends at once.
+      connection->Close();
+      Remove(connection);
+    }
+  }
+}
+
+std::shared_ptr<TcpConnection> TcpListener::Admit(asio::ip::tcp::socket socket) {
+  platform::SetNotInherited(socket.native_handle());
+  if (ClientCount() >= limits_.max_connections) return nullptr;
+  asio::error_code error;
+  // A reply is a line and then a file: without this the file's first segment
+  // would wait for the client's acknowledgement of the line.
+  socket.set_option(asio::ip::tcp::no_delay(true), error);
+  try {
+    platform::EnableKeepAlive(socket.native_handle(), kKeepAliveIdle, kKeepAliveInterval,
+                              kKeepAliveProbes);
+  } catch (const std::system_error&) {
+    return nullptr;  // a socket that takes no options is broken already
+  }
+  auto connection = std::make_shared<TcpConnection>(io_, std::move(socket), limits_.send_timeout);
+  std::lock_guard lock(clients_mutex_);
+  clients_.push_back(connection);
+  return connection;
+}
+
+void TcpListener::Run(const std::shared_ptr<TcpConnection>& connection) {
+  serve_(connection);
+  connection->Close();
+  Remove(connection);
+}
+
+void TcpListener::Remove(const std::shared_ptr<TcpConnection>& connection) {
+  std::lock_guard lock(clients_mutex_);
+  std::erase(clients_, connection);
+}
+
+void TcpListener::CloseAllClients() {
+  std::lock_guard lock(clients_mutex_);
+  for (const std::shared_ptr<TcpConnection>& connection : clients_) connection->Close();
+}
+
+size_t TcpListener::ClientCount() const {
+  std::lock_guard lock(clients_mutex_);
+  return clients_.size();
+}
+
+}  // namespace qmx
