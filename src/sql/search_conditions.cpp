@@ -5,13 +5,13 @@ namespace {
 
 // "(column <op> ? or column <op> ? ...)" over the non-empty entries, each
 // bound as `prefix` + entry + `suffix`.
-SqlCondition AnyOf(std::string_view column, std::string_view op,
-                   std::span<const std::string_view> entries, std::string_view suffix) {
+SqlCondition AnyOf(const SqlText& column, SqlFixed op, std::span<const std::string_view> entries,
+                   std::string_view suffix) {
   SqlCondition condition;
   for (std::string_view entry : entries) {
     if (entry.empty()) continue;
-    condition.text += condition.text.empty() ? "(" : " or ";
-    condition.text += std::string(column) + " " + std::string(op) + " ?";
+    condition.text += condition.text.empty() ? SqlFixed("(") : SqlFixed(" or ");
+    condition.text += column + " " + op + " ?";
     condition.params.push_back(SqlParam::Text(std::string(entry) + std::string(suffix)));
   }
   if (!condition.text.empty()) condition.text += ")";
@@ -33,23 +33,23 @@ std::vector<std::string_view> PercentEntries(std::string_view list) {
   }
 }
 
-SqlCondition EqualsOneOf(std::string_view column, std::span<const std::string_view> entries) {
+SqlCondition EqualsOneOf(const SqlText& column, std::span<const std::string_view> entries) {
   return AnyOf(column, "=", entries, "");
 }
 
-SqlCondition BeginsWithOneOf(std::string_view column, std::span<const std::string_view> entries) {
+SqlCondition BeginsWithOneOf(const SqlText& column, std::span<const std::string_view> entries) {
   return AnyOf(column, "like", entries, "%");
 }
 
-SqlCondition Contains(std::string_view column, std::string_view text) {
-  return {std::string(column) + " like ?", {SqlParam::Text("%" + std::string(text) + "%")}};
+SqlCondition Contains(const SqlText& column, std::string_view text) {
+  return {column + " like ?", {SqlParam::Text("%" + std::string(text) + "%")}};
 }
 
-SqlCondition BeginsWith(std::string_view column, std::string_view text) {
-  return {std::string(column) + " like ?", {SqlParam::Text(std::string(text) + "%")}};
+SqlCondition BeginsWith(const SqlText& column, std::string_view text) {
+  return {column + " like ?", {SqlParam::Text(std::string(text) + "%")}};
 }
 
-SqlCondition KindListCondition(std::string_view column, std::string_view list, size_t all_from,
+SqlCondition KindListCondition(const SqlText& column, std::string_view list, size_t all_from,
                                KindMatch match) {
   const std::vector<std::string_view> entries = PercentEntries(list);
   if (all_from != 0 && entries.size() >= all_from) return {};
@@ -66,11 +66,11 @@ std::optional<SqlCondition> CodedCondition(std::span<const SearchCode> codes, st
   return std::nullopt;
 }
 
-SqlCondition InList(std::string_view column, std::span<const std::string> keys) {
+SqlCondition InList(const SqlText& column, std::span<const std::string> keys) {
   if (keys.empty()) return {"1 = 0", {}};
-  SqlCondition condition{std::string(column) + " in (", {}};
+  SqlCondition condition{column + " in (", {}};
   for (const std::string& key : keys) {
-    condition.text += condition.params.empty() ? "?" : ", ?";
+    condition.text += condition.params.empty() ? SqlFixed("?") : SqlFixed(", ?");
     condition.params.push_back(SqlParam::Text(key));
   }
   condition.text += ")";
