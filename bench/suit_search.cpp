@@ -24,6 +24,7 @@
 #include "common/server_settings.h"
 #include "dbserver/ops/cases/suit_code.h"
 #include "sql/mysql_session.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 namespace {
@@ -117,8 +118,8 @@ std::string DateOf(int number) {
 // Multi-row inserts of `columns`, `kBatchRows` rows a statement.
 class BatchInsert {
  public:
-  BatchInsert(MySqlSession& session, std::string table, std::vector<std::string_view> columns)
-      : session_(session), table_(std::move(table)), columns_(std::move(columns)) {}
+  BatchInsert(MySqlSession& session, SqlFixed table, std::vector<SqlFixed> columns)
+      : session_(session), table_(table), columns_(std::move(columns)) {}
   ~BatchInsert() = default;
 
   void Add(std::vector<SqlParam> row) {
@@ -128,14 +129,21 @@ class BatchInsert {
 
   void Flush() {
     if (rows_ == 0) return;
-    std::string sql = "insert into " + table_ + " (";
-    std::string marks = "(";
+    SqlText sql = "insert into " + table_ + " (";
+    SqlText marks = "(";
     for (size_t i = 0; i < columns_.size(); ++i) {
-      sql += (i ? ", " : "") + std::string(columns_[i]);
-      marks += i ? ", ?" : "?";
+      if (i > 0) {
+        sql += ", ";
+        marks += ", ";
+      }
+      sql += columns_[i];
+      marks += "?";
     }
     sql += ") values ";
-    for (size_t row = 0; row < rows_; ++row) sql += (row ? ", " : "") + marks + ")";
+    for (size_t row = 0; row < rows_; ++row) {
+      if (row > 0) sql += ", ";
+      sql += marks + ")";
+    }
     session_.Execute(sql, params_);
     params_.clear();
     rows_ = 0;
@@ -143,8 +151,8 @@ class BatchInsert {
 
  private:
   MySqlSession& session_;
-  std::string table_;
-  std::vector<std::string_view> columns_;
+  SqlFixed table_;
+  std::vector<SqlFixed> columns_;
   std::vector<SqlParam> params_;
   size_t rows_ = 0;
 };
@@ -160,9 +168,9 @@ std::vector<SuitKind> AllKinds() {
 }
 
 void Fill(MySqlSession& session, int cases) {
-  for (const char* table :
-       {"tbl_suits", "tbl_suit_per", "tbl_person", "tbl_per_work", "tbl_judg_fixed"})
-    session.Execute(std::string("delete from ") + table);
+  constexpr SqlFixed kTables[] = {"tbl_suits", "tbl_suit_per", "tbl_person", "tbl_per_work",
+                                  "tbl_judg_fixed"};
+  for (SqlFixed table : kTables) session.Execute("delete from " + table);
   const std::vector<SuitKind> kinds = AllKinds();
   const std::string statuses[] = {Ko("진행"), Ko("종결"), Ko("보류")};
   const std::string sides[] = {Ko("의뢰인"), Ko("상대방"), Ko("관계인")};
@@ -301,19 +309,19 @@ FieldList FindFields(std::initializer_list<std::pair<const char*, std::string>> 
 
 // What a direct client selects for a case search: the visible cases with the
 // computed progress column, newest number first.
-constexpr std::string_view kSuitsSelect =
+constexpr SqlFixed kSuitsSelect =
     "select A.*, if(A.moti_subject is null, null, concat(A.moti_subject, "
     "if(A.moti_date is null or A.moti_date = '', '', concat('(', A.moti_date, ')')))) as moti "
     "from tbl_suits A ";
-constexpr std::string_view kVisible = "(A.view_type = 'ALL' or A.write_user = ?)";
+constexpr SqlFixed kVisible = "(A.view_type = 'ALL' or A.write_user = ?)";
 
-RowCounter SqlQuery(MySqlSession& session, std::string_view sql, std::vector<SqlParam> params) {
+RowCounter SqlQuery(MySqlSession& session, const SqlText& sql, std::vector<SqlParam> params) {
   RowCounter counter;
   session.Query(sql, params, counter);
   return counter;
 }
 
-size_t SqlRows(MySqlSession& session, std::string_view sql, std::vector<SqlParam> params) {
+size_t SqlRows(MySqlSession& session, const SqlText& sql, std::vector<SqlParam> params) {
   return SqlQuery(session, sql, std::move(params)).rows;
 }
 
@@ -321,9 +329,11 @@ size_t SqlRows(MySqlSession& session, std::string_view sql, std::vector<SqlParam
 // their persons and contacts.
 size_t SqlFrameRows(MySqlSession& session, const std::string& suit_key) {
   size_t rows = 0;
-  for (const char* table : {"tbl_judg_fixed", "tbl_unch_fixed", "tbl_motion_suit", "tbl_files_suit",
-                            "tbl_prepare_suit", "tbl_proc_fixed", "tbl_relate_suit"}) {
-    rows += SqlRows(session, std::string("select * from ") + table + " where suit_key = ?",
+  constexpr SqlFixed kTables[] = {"tbl_judg_fixed", "tbl_unch_fixed",   "tbl_motion_suit",
+                                  "tbl_files_suit", "tbl_prepare_suit", "tbl_proc_fixed",
+                                  "tbl_relate_suit"};
+  for (SqlFixed table : kTables) {
+    rows += SqlRows(session, "select * from " + table + " where suit_key = ?",
                     {SqlParam::Text(suit_key)});
   }
   rows += SqlRows(session,
@@ -338,13 +348,12 @@ size_t SqlFrameRows(MySqlSession& session, const std::string& suit_key) {
 
 // A case search as a direct client makes it: the visible cases matching
 // `where`, then the frame rows of the first one.
-size_t SqlFind(MySqlSession& session, std::string_view where, std::vector<SqlParam> params) {
+size_t SqlFind(MySqlSession& session, const SqlText& where, std::vector<SqlParam> params) {
   params.push_back(SqlParam::Text(kUser));
-  const RowCounter cases = SqlQuery(session,
-                                    std::string(kSuitsSelect) + " where " + std::string(where) +
-                                        std::string(where.empty() ? "" : " and ") +
-                                        std::string(kVisible) + " order by A.suit_no desc",
-                                    std::move(params));
+  SqlText sql = kSuitsSelect + " where " + where;
+  if (!where.empty()) sql += " and ";
+  sql += kVisible + " order by A.suit_no desc";
+  const RowCounter cases = SqlQuery(session, sql, std::move(params));
   return cases.rows + (cases.rows ? SqlFrameRows(session, cases.first) : 0);
 }
 
@@ -352,11 +361,12 @@ std::vector<Measurement> Measurements(const Options& options, MySqlSession& sess
   const int port = options.port;
   std::string printed_keys;
   std::vector<SqlParam> printed_params;
-  std::string printed_marks;
+  SqlText printed_marks;
   for (int i = 1; i <= kPrintedCases; ++i) {
     const std::string key = Numbered("S", i * (options.cases / kPrintedCases));
     printed_keys += key + "%";
-    printed_marks += i == 1 ? "?" : ", ?";
+    if (i > 1) printed_marks += ", ";
+    printed_marks += "?";
     printed_params.push_back(SqlParam::Text(key));
   }
   const std::string text_search = Ko("사건 12");

@@ -48,7 +48,7 @@ MySqlSession& AdminSessions::Office() {
     const MySqlTarget target =
         ChooseMySqlTarget(settings_, "", office_database_, "", "", DatabaseChoice::kRequested);
     Open(office_, target, "office database (settings MySqlHost, LocalUser, ...)");
-    const SqlParam table[] = {SqlParam::Text(kDirectoryTable)};
+    const SqlParam table[] = {SqlParam::Text(kDirectoryTable.view())};
     const SqlResult found = office_.Query(
         "select 1 from information_schema.tables where table_schema = database() and "
         "table_name = ?",

@@ -1,7 +1,6 @@
 #include "admin/admin_values.h"
 
 #include <algorithm>
-#include <array>
 
 #include "admin/admin_error.h"
 #include "common/codepage.h"
@@ -10,16 +9,15 @@
 namespace qmx {
 namespace {
 
-constexpr std::array<std::string_view, 4> kYesNoColumns = {"LocalDB", "db_view", "db_edit",
-                                                           "db_del"};
+constexpr SqlFixed kYesNoColumns[] = {"LocalDB", "db_view", "db_edit", "db_del"};
 
-bool Contains(std::span<const std::string_view> names, std::string_view name) {
-  return std::ranges::any_of(names, [&](std::string_view known) { return known == name; });
+bool Contains(std::span<const SqlFixed> names, SqlFixed name) {
+  return std::ranges::find(names, name) != names.end();
 }
 
-std::string ListOf(std::span<const std::string_view> names) {
+std::string ListOf(std::span<const SqlFixed> names) {
   std::string list;
-  for (std::string_view name : names) list += (list.empty() ? "" : ", ") + std::string(name);
+  for (SqlFixed name : names) list += (list.empty() ? "" : ", ") + std::string(name.view());
   return list;
 }
 
@@ -33,7 +31,7 @@ std::string YesNoValue(std::string_view column, std::string_view value) {
 }  // namespace
 
 AdminValues ParseAdminValues(std::span<const std::string> assignments,
-                             std::span<const std::string_view> columns) {
+                             std::span<const SqlFixed> columns) {
   AdminValues values;
   for (const std::string& assignment : assignments) {
     const size_t equals = assignment.find('=');
@@ -41,22 +39,23 @@ AdminValues ParseAdminValues(std::span<const std::string> assignments,
     const std::string_view text =
         equals == std::string::npos ? "" : std::string_view(assignment).substr(equals + 1);
     const auto known = std::ranges::find_if(
-        columns, [&](std::string_view column) { return EqualsIgnoreAsciiCase(column, name); });
+        columns, [&](SqlFixed column) { return EqualsIgnoreAsciiCase(column.view(), name); });
     if (equals == std::string::npos || known == columns.end()) {
       throw AdminError(AdminFailure::kUsage, "unknown field \"" + std::string(name) +
                                                  "\"; this command takes " + ListOf(columns));
     }
-    if (FindValue(values, *known)) {
-      throw AdminError(AdminFailure::kUsage, std::string(*known) + " is given twice");
+    const std::string_view column = known->view();
+    if (FindValue(values, column)) {
+      throw AdminError(AdminFailure::kUsage, std::string(column) + " is given twice");
     }
     if (Contains(kYesNoColumns, *known)) {
-      values.push_back({*known, YesNoValue(*known, text)});
+      values.push_back({*known, YesNoValue(column, text)});
       continue;
     }
     try {
       values.push_back({*known, Utf8ToCp949(text)});
     } catch (const CodePageError&) {
-      throw AdminError(AdminFailure::kUsage, "the value of " + std::string(*known) +
+      throw AdminError(AdminFailure::kUsage, "the value of " + std::string(column) +
                                                  " is not UTF-8 text that the Korean code "
                                                  "page can hold");
     }
@@ -66,11 +65,11 @@ AdminValues ParseAdminValues(std::span<const std::string> assignments,
 
 std::optional<std::string> FindValue(const AdminValues& values, std::string_view column) {
   for (const AdminValue& value : values)
-    if (value.column == column) return value.value;
+    if (value.column.view() == column) return value.value;
   return std::nullopt;
 }
 
-AdminValues PickValues(const AdminValues& values, std::span<const std::string_view> columns) {
+AdminValues PickValues(const AdminValues& values, std::span<const SqlFixed> columns) {
   AdminValues picked;
   for (const AdminValue& value : values)
     if (Contains(columns, value.column)) picked.push_back(value);

@@ -10,10 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "sql/sql_text.h"
+
 namespace qmx {
 
+// The column is the matched entry of the command's own list, never the
+// command line's spelling, as it becomes part of the statement.
 struct AdminValue {
-  std::string_view column;
+  SqlFixed column;
   std::string value;  // code page 949
 };
 using AdminValues = std::vector<AdminValue>;
@@ -21,11 +25,11 @@ using AdminValues = std::vector<AdminValue>;
 // AdminError (usage) for an unknown name, a name given twice, a text that is
 // not UTF-8 or has no code page 949 form, or a Y/N value that is neither.
 AdminValues ParseAdminValues(std::span<const std::string> assignments,
-                             std::span<const std::string_view> columns);
+                             std::span<const SqlFixed> columns);
 
 std::optional<std::string> FindValue(const AdminValues& values, std::string_view column);
 
 // The values of `columns` among `values`, in the order of `values`.
-AdminValues PickValues(const AdminValues& values, std::span<const std::string_view> columns);
+AdminValues PickValues(const AdminValues& values, std::span<const SqlFixed> columns);
 
 }  // namespace qmx

@@ -14,12 +14,12 @@
 namespace qmx {
 namespace {
 
-constexpr std::array<std::string_view, 2> kCustomerOwnColumns = {"aduser_id", "LocalDB"};
-constexpr std::array<std::string_view, 2> kServerColumns = {"real_Ip", "gost_Ip"};
+constexpr std::array<SqlFixed, 2> kCustomerOwnColumns = {"aduser_id", "LocalDB"};
+constexpr std::array<SqlFixed, 2> kServerColumns = {"real_Ip", "gost_Ip"};
 
-std::vector<std::string_view> CustomerColumns() {
-  std::vector<std::string_view> columns(kCustomerOwnColumns.begin(), kCustomerOwnColumns.end());
-  for (std::string_view name : OfficeDetailNames()) columns.push_back(name);
+std::vector<SqlFixed> CustomerColumns() {
+  std::vector<SqlFixed> columns(kCustomerOwnColumns.begin(), kCustomerOwnColumns.end());
+  for (SqlFixed name : OfficeDetailNames()) columns.push_back(name);
   return columns;
 }
 
@@ -47,14 +47,14 @@ void WriteServerAddresses(MySqlSession& central, std::string_view code,
 
 }  // namespace
 
-std::vector<std::string_view> OfficeDetailNames() {
-  std::vector<std::string_view> names;
+std::vector<SqlFixed> OfficeDetailNames() {
+  std::vector<SqlFixed> names;
   for (const SchemaColumn& column : OfficeDetailColumns()) names.push_back(column.name);
   return names;
 }
 
-std::vector<std::string_view> OfficeColumns() {
-  std::vector<std::string_view> columns = CustomerColumns();
+std::vector<SqlFixed> OfficeColumns() {
+  std::vector<SqlFixed> columns = CustomerColumns();
   columns.insert(columns.end(), kServerColumns.begin(), kServerColumns.end());
   return columns;
 }

@@ -12,14 +12,15 @@
 #include "admin/admin_sessions.h"
 #include "admin/admin_values.h"
 #include "admin/password_input.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 
 // The names an office command takes: aduser_id, LocalDB, real_Ip, gost_Ip and
 // the office's details (firm_..., tax_...).
-std::vector<std::string_view> OfficeColumns();
+std::vector<SqlFixed> OfficeColumns();
 // The office's details alone.
-std::vector<std::string_view> OfficeDetailNames();
+std::vector<SqlFixed> OfficeDetailNames();
 
 // The office's registry row; AdminError (refused) when there is none.
 SqlResult OfficeRow(MySqlSession& central, std::string_view code);

@@ -7,9 +7,9 @@
 namespace qmx {
 namespace {
 
-constexpr std::string_view kYesNo = "ENUM('Y','N') NOT NULL";
+constexpr SqlFixed kYesNo = "ENUM('Y','N') NOT NULL";
 // A scrambled password is two hexadecimal digits per byte of at most 255.
-constexpr std::string_view kScrambled = "VARCHAR(510) NOT NULL";
+constexpr SqlFixed kScrambled = "VARCHAR(510) NOT NULL";
 
 }  // namespace
 
@@ -18,14 +18,14 @@ std::vector<SchemaColumn> OfficeDetailColumns() {
     if (table.name != kDirectoryTable) continue;
     std::vector<SchemaColumn> details;
     for (const SchemaColumn& column : table.columns)
-      if (column.name.starts_with("firm_") || column.name.starts_with("tax_"))
+      if (column.name.view().starts_with("firm_") || column.name.view().starts_with("tax_"))
         details.push_back(column);
     return details;
   }
   return {};
 }
 
-std::vector<std::pair<std::string_view, std::vector<SchemaColumn>>> RegistryTables() {
+std::vector<std::pair<SqlFixed, std::vector<SchemaColumn>>> RegistryTables() {
   std::vector<SchemaColumn> customer = {
       {"cust_code", "VARCHAR(20) NOT NULL", "", true, false},
       {"aduser_id", "VARCHAR(50) NOT NULL", "", false, false},
@@ -62,18 +62,18 @@ std::vector<std::pair<std::string_view, std::vector<SchemaColumn>>> RegistryTabl
 std::vector<std::string> CreateMissingRegistryTables(MySqlSession& central) {
   const SqlResult present = central.Query(
       "select table_name from information_schema.tables where table_schema = database()");
-  const auto present_already = [&present](std::string_view name) {
+  const auto present_already = [&present](SqlFixed name) {
     return std::ranges::any_of(present.rows, [name](const auto& row) {
-      return EqualsIgnoreAsciiCase(row[0].value_or(""), name);
+      return EqualsIgnoreAsciiCase(row[0].value_or(""), name.view());
     });
   };
 
   std::vector<std::string> created;
   for (const auto& [name, columns] : RegistryTables()) {
     if (present_already(name)) continue;
-    for (const std::string& statement : CreateTableStatements({name, columns}, ""))
+    for (const SqlText& statement : CreateTableStatements({name, columns}, ""))
       central.Execute(statement);
-    created.emplace_back(name);
+    created.emplace_back(name.view());
   }
   return created;
 }

@@ -12,19 +12,20 @@
 
 #include "sql/mysql_session.h"
 #include "sql/office_tables.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 
-inline constexpr std::string_view kCustomerTable = "tbl_qmb_customer";
-inline constexpr std::string_view kUserInfoTable = "tbl_qmb_userinfo";
-inline constexpr std::string_view kServerInfoTable = "tbl_qmb_serverinfo";
-inline constexpr std::string_view kDirectoryTable = "tbl_user";
+inline constexpr SqlFixed kCustomerTable = "tbl_qmb_customer";
+inline constexpr SqlFixed kUserInfoTable = "tbl_qmb_userinfo";
+inline constexpr SqlFixed kServerInfoTable = "tbl_qmb_serverinfo";
+inline constexpr SqlFixed kDirectoryTable = "tbl_user";
 
 // The firm_ and tax_ columns of the office's user directory, in its order.
 std::vector<SchemaColumn> OfficeDetailColumns();
 
 // The three registry tables with their columns.
-std::vector<std::pair<std::string_view, std::vector<SchemaColumn>>> RegistryTables();
+std::vector<std::pair<SqlFixed, std::vector<SchemaColumn>>> RegistryTables();
 
 // Creates those of the three tables that the session's database lacks and
 // returns their names.

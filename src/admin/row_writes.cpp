@@ -13,12 +13,12 @@ ColumnValues Columns(const AdminValues& values) {
 
 }  // namespace
 
-void InsertRow(MySqlSession& session, std::string_view table, const AdminValues& values) {
+void InsertRow(MySqlSession& session, SqlFixed table, const AdminValues& values) {
   Columns(values).Insert(session, table);
 }
 
-void UpdateRows(MySqlSession& session, std::string_view table, const AdminValues& values,
-                std::string_view key_column, std::string_view key) {
+void UpdateRows(MySqlSession& session, SqlFixed table, const AdminValues& values,
+                SqlFixed key_column, std::string_view key) {
   Columns(values).Update(session, table, key_column, key);
 }
 

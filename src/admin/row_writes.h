@@ -6,14 +6,15 @@
 
 #include "admin/admin_values.h"
 #include "sql/mysql_session.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 
-void InsertRow(MySqlSession& session, std::string_view table, const AdminValues& values);
+void InsertRow(MySqlSession& session, SqlFixed table, const AdminValues& values);
 
 // Sets `values` in the rows whose `key_column` equals `key`; nothing to set
 // changes nothing.
-void UpdateRows(MySqlSession& session, std::string_view table, const AdminValues& values,
-                std::string_view key_column, std::string_view key);
+void UpdateRows(MySqlSession& session, SqlFixed table, const AdminValues& values,
+                SqlFixed key_column, std::string_view key);
 
 }  // namespace qmx

@@ -15,12 +15,16 @@
 namespace qmx {
 namespace {
 
-constexpr std::array<std::string_view, 8> kRegistryColumns = {
-    "nickname", "mobile", "phone", "group_key", "level", "db_view", "db_edit", "db_del"};
-constexpr std::array<std::string_view, 6> kDirectoryColumns = {"nickname", "userName", "mobile",
-                                                               "linenum",  "postion",  "email"};
-constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kDefaultRights = {
-    {{"db_view", "Y"}, {"db_edit", "Y"}, {"db_del", "N"}}};
+constexpr std::array<SqlFixed, 8> kRegistryColumns = {"nickname", "mobile",  "phone",   "group_key",
+                                                      "level",    "db_view", "db_edit", "db_del"};
+constexpr std::array<SqlFixed, 6> kDirectoryColumns = {"nickname", "userName", "mobile",
+                                                       "linenum",  "postion",  "email"};
+
+struct DefaultRight {
+  SqlFixed column;
+  std::string_view flag;
+};
+constexpr DefaultRight kDefaultRights[] = {{"db_view", "Y"}, {"db_edit", "Y"}, {"db_del", "N"}};
 
 SqlResult RegistryRow(MySqlSession& central, std::string_view user_id) {
   const SqlParam user[] = {SqlParam::Text(user_id)};
@@ -43,9 +47,9 @@ std::string Quoted(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::string_view> UserColumns() {
-  std::vector<std::string_view> columns(kRegistryColumns.begin(), kRegistryColumns.end());
-  for (std::string_view column : kDirectoryColumns)
+std::vector<SqlFixed> UserColumns() {
+  std::vector<SqlFixed> columns(kRegistryColumns.begin(), kRegistryColumns.end());
+  for (SqlFixed column : kDirectoryColumns)
     if (std::ranges::find(columns, column) == columns.end()) columns.push_back(column);
   return columns;
 }
@@ -70,13 +74,13 @@ void AddUser(AdminSessions& sessions, std::string_view code, std::string_view us
   const AdminValues given = PickValues(values, kRegistryColumns);
   registry_row.insert(registry_row.end(), given.begin(), given.end());
   for (const auto& [right, flag] : kDefaultRights)
-    if (!FindValue(values, right)) registry_row.push_back({right, std::string(flag)});
+    if (!FindValue(values, right.view())) registry_row.push_back({right, std::string(flag)});
 
   AdminValues directory_row = {{"userId", std::string(user_id)}};
   const AdminValues contact = PickValues(values, kDirectoryColumns);
   directory_row.insert(directory_row.end(), contact.begin(), contact.end());
-  for (std::string_view detail : OfficeDetailNames())
-    directory_row.push_back({detail, ColumnText(office, 0, detail)});
+  for (SqlFixed detail : OfficeDetailNames())
+    directory_row.push_back({detail, ColumnText(office, 0, detail.view())});
 
   // Both rows are written before either is committed; the directory row is
   // committed first, so a failure in between leaves a row nobody can log in

@@ -12,12 +12,13 @@
 #include "admin/admin_sessions.h"
 #include "admin/admin_values.h"
 #include "admin/password_input.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 
 // The names a user command takes: nickname, userName, mobile, phone,
 // linenum, postion, email, group_key, level, db_view, db_edit, db_del.
-std::vector<std::string_view> UserColumns();
+std::vector<SqlFixed> UserColumns();
 
 // Refused for an unknown office or a user id that either table holds
 // already; the password is asked last. Rights not given: view and edit

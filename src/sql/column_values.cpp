@@ -4,40 +4,40 @@
 
 namespace qmx {
 
-void ColumnValues::Add(std::string_view column, SqlParam value) {
-  columns_.emplace_back(column);
+void ColumnValues::Add(SqlFixed column, SqlParam value) {
+  columns_.push_back(column);
   values_.push_back(std::move(value));
 }
 
-void ColumnValues::AddFields(const FieldList& request, std::span<const std::string_view> fields) {
-  for (std::string_view field : fields) Add(field, SqlParam::Text(request.Get(field)));
+void ColumnValues::AddFields(const FieldList& request, std::span<const SqlFixed> fields) {
+  for (SqlFixed field : fields) Add(field, SqlParam::Text(request.Get(field.view())));
 }
 
-void ColumnValues::Insert(MySqlSession& session, std::string_view table) const {
-  std::string names;
-  std::string marks;
-  for (const std::string& column : columns_) {
-    names += names.empty() ? "" : ", ";
+void ColumnValues::Insert(MySqlSession& session, SqlFixed table) const {
+  SqlText names;
+  SqlText marks;
+  for (SqlFixed column : columns_) {
+    if (!names.empty()) {
+      names += ", ";
+      marks += ", ";
+    }
     names += column;
-    marks += marks.empty() ? "?" : ", ?";
+    marks += "?";
   }
-  session.Execute("insert into " + std::string(table) + " (" + names + ") values (" + marks + ")",
-                  values_);
+  session.Execute("insert into " + table + " (" + names + ") values (" + marks + ")", values_);
 }
 
-void ColumnValues::Update(MySqlSession& session, std::string_view table,
-                          std::string_view key_column, std::string_view key) const {
+void ColumnValues::Update(MySqlSession& session, SqlFixed table, SqlFixed key_column,
+                          std::string_view key) const {
   if (columns_.empty()) return;  // nothing to set
-  std::string sets;
-  for (const std::string& column : columns_) {
-    sets += sets.empty() ? "" : ", ";
+  SqlText sets;
+  for (SqlFixed column : columns_) {
+    if (!sets.empty()) sets += ", ";
     sets += column + " = ?";
   }
   std::vector<SqlParam> params = values_;
   params.push_back(SqlParam::Text(key));
-  session.Execute("update " + std::string(table) + " set " + sets + " where " +
-                      std::string(key_column) + " = ?",
-                  params);
+  session.Execute("update " + table + " set " + sets + " where " + key_column + " = ?", params);
 }
 
 }  // namespace qmx

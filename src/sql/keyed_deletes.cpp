@@ -4,10 +4,10 @@
 
 namespace qmx {
 
-void DeleteListedRows(MySqlSession& session, std::span<const std::string> keys,
-                      std::string_view table, std::string_view key_column) {
+void DeleteListedRows(MySqlSession& session, std::span<const std::string> keys, SqlFixed table,
+                      SqlFixed key_column) {
   const SqlCondition listed = InList(key_column, keys);
-  session.Execute("delete from " + std::string(table) + " where " + listed.text, listed.params);
+  session.Execute("delete from " + table + " where " + listed.text, listed.params);
 }
 
 }  // namespace qmx

@@ -3,14 +3,14 @@
 
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "sql/mysql_session.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 
 // Deletes from `table` the rows whose `key_column` is one of `keys`.
-void DeleteListedRows(MySqlSession& session, std::span<const std::string> keys,
-                      std::string_view table, std::string_view key_column);
+void DeleteListedRows(MySqlSession& session, std::span<const std::string> keys, SqlFixed table,
+                      SqlFixed key_column);
 
 }  // namespace qmx

@@ -39,10 +39,11 @@ using ResultHandle = std::unique_ptr<MYSQL_RES, ResultFreer>;
   throw MySqlError(mysql_stmt_errno(stmt), mysql_stmt_error(stmt));
 }
 
-Statement Prepare(MYSQL* mysql, std::string_view sql) {
+Statement Prepare(MYSQL* mysql, const SqlText& sql) {
   Statement stmt(mysql_stmt_init(mysql));
   if (!stmt) ThrowConnectionError(mysql);
-  if (mysql_stmt_prepare(stmt.get(), sql.data(), sql.size()) != 0) ThrowStatementError(stmt.get());
+  if (mysql_stmt_prepare(stmt.get(), sql.str().data(), sql.str().size()) != 0)
+    ThrowStatementError(stmt.get());
   return stmt;
 }
 
@@ -353,7 +354,7 @@ bool MySqlSession::StatementFailedForTesting() {
   return injected_failure.failed;
 }
 
-uint64_t MySqlSession::Execute(std::string_view sql, std::span<const SqlParam> params) {
+uint64_t MySqlSession::Execute(const SqlText& sql, std::span<const SqlParam> params) {
   MYSQL* mysql = Handle();
   CountStatement();
   if (!params.empty()) {
@@ -361,7 +362,7 @@ uint64_t MySqlSession::Execute(std::string_view sql, std::span<const SqlParam> p
     BindAndExecute(stmt.get(), params);
     return mysql_stmt_affected_rows(stmt.get());
   }
-  if (mysql_real_query(mysql, sql.data(), sql.size()) != 0) ThrowConnectionError(mysql);
+  if (mysql_real_query(mysql, sql.str().data(), sql.str().size()) != 0) ThrowConnectionError(mysql);
   // Rows that a statement returns after all are read and dropped.
   const ResultHandle rows(mysql_store_result(mysql));
   if (rows) return 0;
@@ -369,7 +370,7 @@ uint64_t MySqlSession::Execute(std::string_view sql, std::span<const SqlParam> p
   return mysql_affected_rows(mysql);
 }
 
-void MySqlSession::Query(std::string_view sql, std::span<const SqlParam> params, SqlRowSink& sink) {
+void MySqlSession::Query(const SqlText& sql, std::span<const SqlParam> params, SqlRowSink& sink) {
   MYSQL* mysql = Handle();
   CountStatement();
   // Prepared even without parameters: the columns are known before the rows
@@ -395,19 +396,19 @@ void MySqlSession::Query(std::string_view sql, std::span<const SqlParam> params,
   if (!columns.empty()) FetchRows(stmt.get(), columns, sink);
 }
 
-SqlResult MySqlSession::Query(std::string_view sql, std::span<const SqlParam> params) {
+SqlResult MySqlSession::Query(const SqlText& sql, std::span<const SqlParam> params) {
   SqlResult result;
   Collector collector(result);
   Query(sql, params, collector);
   return result;
 }
 
-std::string MySqlSession::QuoteLiteral(std::string_view text) const {
+SqlText MySqlSession::QuoteLiteral(std::string_view text) const {
   std::string escaped(text.size() * 2 + 1, '\0');
   const unsigned long length =
       mysql_real_escape_string(Handle(), escaped.data(), text.data(), text.size());
   escaped.resize(length);
-  return "'" + escaped + "'";
+  return SqlText("'" + escaped + "'");
 }
 
 std::string MySqlSession::DeclaredEnumType(const std::string& database, const std::string& table,

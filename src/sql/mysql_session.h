@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "sql/sql_text.h"
+
 struct st_mysql;
 
 namespace qmx {
@@ -114,11 +116,11 @@ class MySqlSession {
   bool Connected() const { return mysql_ != nullptr; }
 
   // Runs a statement that returns no rows; the number of rows it changed.
-  uint64_t Execute(std::string_view sql, std::span<const SqlParam> params = {});
+  uint64_t Execute(const SqlText& sql, std::span<const SqlParam> params = {});
   // Runs a statement that returns rows, handing them to `sink` one by one.
-  void Query(std::string_view sql, std::span<const SqlParam> params, SqlRowSink& sink);
+  void Query(const SqlText& sql, std::span<const SqlParam> params, SqlRowSink& sink);
   // The same, collected.
-  SqlResult Query(std::string_view sql, std::span<const SqlParam> params = {});
+  SqlResult Query(const SqlText& sql, std::span<const SqlParam> params = {});
 
   // For tests of the operations' failure paths: the `n`th statement (from 1)
   // that the calling thread runs from now on, through any session, fails as
@@ -130,7 +132,7 @@ class MySqlSession {
   // `text` as a quoted string literal for the few statements whose values the
   // server cannot take as parameters (an account's password in CREATE USER).
   // Only for values from the settings, never for request values.
-  std::string QuoteLiteral(std::string_view text) const;
+  SqlText QuoteLiteral(std::string_view text) const;
 
  private:
   // The declared type of an ENUM or SET column, read from the server's

@@ -2,23 +2,25 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <utility>
 
 #include "sql/sql_text.h"
 
 namespace qmx {
 namespace {
 
-constexpr SchemaColumn Column(std::string_view name, std::string_view type) {
+constexpr SchemaColumn Column(SqlFixed name, SqlFixed type) {
   return {name, type, {}, false, false};
 }
-constexpr SchemaColumn Indexed(std::string_view name, std::string_view type) {
+constexpr SchemaColumn Indexed(SqlFixed name, SqlFixed type) {
   return {name, type, {}, false, true};
 }
 // Key columns get an index of their own besides the primary key.
-constexpr SchemaColumn PrimaryKey(std::string_view name, std::string_view type) {
+constexpr SchemaColumn PrimaryKey(SqlFixed name, SqlFixed type) {
   return {name, type, {}, true, true};
 }
-constexpr SchemaColumn YesNo(std::string_view name, std::string_view default_value = {}) {
+constexpr SchemaColumn YesNo(SqlFixed name, SqlFixed default_value = {}) {
   return {name, "ENUM('Y','N')", default_value, false, false};
 }
 
@@ -37,7 +39,7 @@ constexpr SchemaColumn kChk = YesNo("chk", "'N'");
 // NULL keeps a server without explicit_defaults_for_timestamp from giving the
 // first TIMESTAMP column ON UPDATE CURRENT_TIMESTAMP, which would overwrite
 // alert times whenever their row is updated.
-constexpr std::string_view kTimestamp = "TIMESTAMP NULL";
+constexpr SqlFixed kTimestamp = "TIMESTAMP NULL";
 
 // One column a line, in table order; the formatter would pack short tables into a grid.
 // clang-format off
@@ -496,8 +498,8 @@ constexpr SchemaTable kOfficeTables[] = {
 };
 // clang-format on
 
-std::string Joined(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string text;
+SqlText Joined(const std::vector<SqlText>& parts, SqlFixed separator) {
+  SqlText text;
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) text += separator;
     text += parts[i];
@@ -511,34 +513,32 @@ std::span<const SchemaTable> OfficeTables() {
   return kOfficeTables;
 }
 
-std::vector<std::string> CreateTableStatements(const SchemaTable& table, std::string_view suffix) {
-  const std::string name = QuoteIdentifier(std::string(table.name) + std::string(suffix));
-  std::vector<std::string> definitions;
-  std::vector<std::string> key;
+std::vector<SqlText> CreateTableStatements(const SchemaTable& table, std::string_view suffix) {
+  const SqlText name = QuoteIdentifier(std::string(table.name.view()) + std::string(suffix));
+  std::vector<SqlText> definitions;
+  std::vector<SqlText> key;
   for (const SchemaColumn& column : table.columns) {
-    std::string definition = std::string(column.name) + " " + std::string(column.type);
-    if (!column.default_value.empty())
-      definition += " DEFAULT " + std::string(column.default_value);
+    SqlText definition = column.name + " " + column.type;
+    if (!column.default_value.view().empty()) definition += " DEFAULT " + column.default_value;
     definitions.push_back(std::move(definition));
     if (column.primary_key) key.emplace_back(column.name);
   }
   if (!key.empty()) definitions.push_back("PRIMARY KEY(" + Joined(key, ",") + ")");
 
-  std::vector<std::string> statements = {"CREATE TABLE " + name + " (" + Joined(definitions, ", ") +
-                                         ")"};
+  std::vector<SqlText> statements = {"CREATE TABLE " + name + " (" + Joined(definitions, ", ") +
+                                     ")"};
   for (const SchemaColumn& column : table.columns) {
     if (!column.indexed) continue;
-    const std::string column_name(column.name);
-    statements.push_back("CREATE INDEX " + column_name + " ON " + name + " (" + column_name +
+    statements.push_back("CREATE INDEX " + column.name + " ON " + name + " (" + column.name +
                          " ASC)");
   }
   return statements;
 }
 
-std::vector<std::string> SchemaStatements(std::string_view suffix) {
-  std::vector<std::string> statements;
+std::vector<SqlText> SchemaStatements(std::string_view suffix) {
+  std::vector<SqlText> statements;
   for (const SchemaTable& table : kOfficeTables) {
-    std::vector<std::string> more = CreateTableStatements(table, suffix);
+    std::vector<SqlText> more = CreateTableStatements(table, suffix);
     statements.insert(statements.end(), more.begin(), more.end());
   }
   return statements;

@@ -16,4 +16,9 @@ void WriteColumns(FieldList& reply, const SqlResult& result, size_t row,
     reply.Set(names[i], ColumnText(result, row, columns[i]));
 }
 
+void WriteColumns(FieldList& reply, const SqlResult& result, size_t row,
+                  std::span<const SqlFixed> columns) {
+  for (SqlFixed column : columns) reply.Set(column.view(), ColumnText(result, row, column.view()));
+}
+
 }  // namespace qmx

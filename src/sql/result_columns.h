@@ -9,6 +9,7 @@
 
 #include "common/field_list.h"
 #include "sql/mysql_session.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 
@@ -19,5 +20,8 @@ std::string ColumnText(const SqlResult& result, size_t row, std::string_view col
 void WriteColumns(FieldList& reply, const SqlResult& result, size_t row,
                   std::span<const std::string_view> columns,
                   std::span<const std::string_view> names);
+// The same for columns that statements also name, each under its own name.
+void WriteColumns(FieldList& reply, const SqlResult& result, size_t row,
+                  std::span<const SqlFixed> columns);
 
 }  // namespace qmx

@@ -7,18 +7,18 @@ namespace {
 // a string literal in any SQL mode and is no trail byte of code page 949, so
 // that escaping byte by byte never splits a Korean letter.
 constexpr char kLikeEscape = '!';
-constexpr std::string_view kLikeOperator = " like ? escape '!'";
+constexpr SqlFixed kLikeOperator(" like ? escape '!'");
 
 enum class EntryMatch { kEquals, kBeginsWith };
 
 // "(column = ? or column = ? ...)" (or "like" with the entry as a prefix)
 // over the non-empty entries.
-SqlCondition AnyOf(std::string_view column, std::span<const std::string_view> entries,
+SqlCondition AnyOf(const SqlText& column, std::span<const std::string_view> entries,
                    EntryMatch match) {
   SqlCondition condition;
   for (std::string_view entry : entries) {
     if (entry.empty()) continue;
-    condition.text += condition.text.empty() ? "(" : " or ";
+    condition.text += condition.text.empty() ? SqlFixed("(") : SqlFixed(" or ");
     condition.text += column;
     if (match == EntryMatch::kEquals) {
       condition.text += " = ?";
@@ -57,25 +57,23 @@ std::vector<std::string_view> PercentEntries(std::string_view list) {
   }
 }
 
-SqlCondition EqualsOneOf(std::string_view column, std::span<const std::string_view> entries) {
+SqlCondition EqualsOneOf(const SqlText& column, std::span<const std::string_view> entries) {
   return AnyOf(column, entries, EntryMatch::kEquals);
 }
 
-SqlCondition BeginsWithOneOf(std::string_view column, std::span<const std::string_view> entries) {
+SqlCondition BeginsWithOneOf(const SqlText& column, std::span<const std::string_view> entries) {
   return AnyOf(column, entries, EntryMatch::kBeginsWith);
 }
 
-SqlCondition Contains(std::string_view column, std::string_view text) {
-  return {std::string(column) + std::string(kLikeOperator),
-          {SqlParam::Text("%" + LikeLiteral(text) + "%")}};
+SqlCondition Contains(const SqlText& column, std::string_view text) {
+  return {column + kLikeOperator, {SqlParam::Text("%" + LikeLiteral(text) + "%")}};
 }
 
-SqlCondition BeginsWith(std::string_view column, std::string_view text) {
-  return {std::string(column) + std::string(kLikeOperator),
-          {SqlParam::Text(LikeLiteral(text) + "%")}};
+SqlCondition BeginsWith(const SqlText& column, std::string_view text) {
+  return {column + kLikeOperator, {SqlParam::Text(LikeLiteral(text) + "%")}};
 }
 
-SqlCondition KindListCondition(std::string_view column, std::string_view list, size_t all_from,
+SqlCondition KindListCondition(const SqlText& column, std::string_view list, size_t all_from,
                                KindMatch match) {
   const std::vector<std::string_view> entries = PercentEntries(list);
   if (all_from != 0 && entries.size() >= all_from) return {};
@@ -92,11 +90,11 @@ std::optional<SqlCondition> CodedCondition(std::span<const SearchCode> codes, st
   return std::nullopt;
 }
 
-SqlCondition InList(std::string_view column, std::span<const std::string> keys) {
+SqlCondition InList(const SqlText& column, std::span<const std::string> keys) {
   if (keys.empty()) return {"1 = 0", {}};
-  SqlCondition condition{std::string(column) + " in (", {}};
+  SqlCondition condition{column + " in (", {}};
   for (const std::string& key : keys) {
-    condition.text += condition.params.empty() ? "?" : ", ?";
+    condition.text += condition.params.empty() ? SqlFixed("?") : SqlFixed(", ?");
     condition.params.push_back(SqlParam::Text(key));
   }
   condition.text += ")";

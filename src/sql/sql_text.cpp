@@ -4,8 +4,8 @@
 
 namespace qmx {
 
-std::string QuoteIdentifier(std::string_view name) {
-  return "`" + ReplaceAll(name, "`", "``") + "`";
+SqlText QuoteIdentifier(std::string_view name) {
+  return SqlText("`" + ReplaceAll(name, "`", "``") + "`");
 }
 
 }  // namespace qmx

@@ -167,9 +167,10 @@ IsamStore::~IsamStore() {
   sqlite3_close(db_);
 }
 
-void IsamStore::Query(std::string_view sql, std::span<const SqlParam> params, SqlRowSink& sink) {
+void IsamStore::Query(const SqlText& sql, std::span<const SqlParam> params, SqlRowSink& sink) {
+  const std::string& text = sql.str();
   sqlite3_stmt* prepared = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &prepared, nullptr) !=
+  if (sqlite3_prepare_v2(db_, text.data(), static_cast<int>(text.size()), &prepared, nullptr) !=
       SQLITE_OK) {
     throw IsamError(sqlite3_errmsg(db_));
   }

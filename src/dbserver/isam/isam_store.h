@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "sql/mysql_session.h"
+#include "sql/sql_text.h"
 
 struct sqlite3;
 
@@ -42,7 +43,7 @@ class IsamStore {
 
   // Runs one statement with bound parameters, handing its columns and then
   // its rows to `sink`.
-  void Query(std::string_view sql, std::span<const SqlParam> params, SqlRowSink& sink);
+  void Query(const SqlText& sql, std::span<const SqlParam> params, SqlRowSink& sink);
 
  private:
   std::filesystem::path path_;

@@ -23,12 +23,12 @@ bool TDBUse::CallOperation(std::string_view proc, const OperationRequest& reques
   return CallRegisteredOperation(Operations(), *this, proc, request);
 }
 
-void TDBUse::FillTable(std::string_view sql, std::span<const SqlParam> params) {
+void TDBUse::FillTable(const SqlText& sql, std::span<const SqlParam> params) {
   FillFromQuery fill(table_);
   session_.Query(sql, params, fill);
 }
 
-uint64_t TDBUse::AppendQuerySection(std::string_view sql, std::span<const SqlParam> params) {
+uint64_t TDBUse::AppendQuerySection(const SqlText& sql, std::span<const SqlParam> params) {
   FillTable(sql, params);
   return result_.AppendSection(table_);
 }

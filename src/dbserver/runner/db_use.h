@@ -10,6 +10,7 @@
 #include "dbserver/runner/result_file.h"
 #include "dbserver/runner/server_context.h"
 #include "sql/mysql_session.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 
@@ -30,10 +31,10 @@ class TDBUse : public TDataBase {
   ResultFile& Result() { return result_; }
   const DbServerContext& Context() const { return context_; }
   // Fills the memory table from a query, dropping what it held.
-  void FillTable(std::string_view sql, std::span<const SqlParam> params = {});
+  void FillTable(const SqlText& sql, std::span<const SqlParam> params = {});
   // Fills the memory table from a query and appends it as one section;
   // returns the section's size.
-  uint64_t AppendQuerySection(std::string_view sql, std::span<const SqlParam> params = {});
+  uint64_t AppendQuerySection(const SqlText& sql, std::span<const SqlParam> params = {});
 
   // Every registered operation of the family.
   static std::span<const OperationEntry<TDBUse>> Operations();

@@ -13,7 +13,7 @@ IsamStore& TDBUseIsam::Store() {
   return *context_.isam;
 }
 
-uint64_t TDBUseIsam::AppendQuerySection(std::string_view sql, std::span<const SqlParam> params) {
+uint64_t TDBUseIsam::AppendQuerySection(const SqlText& sql, std::span<const SqlParam> params) {
   FillFromQuery fill(table_);
   Store().Query(sql, params, fill);
   return result_.AppendSection(table_);

@@ -11,6 +11,7 @@
 #include "dbserver/runner/data_base.h"
 #include "dbserver/runner/result_file.h"
 #include "dbserver/runner/server_context.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 
@@ -32,7 +33,7 @@ class TDBUseIsam : public TDataBase {
   const DbServerContext& Context() const { return context_; }
   // Fills the memory table from a query on the store and appends it as one
   // section; returns the section's size.
-  uint64_t AppendQuerySection(std::string_view sql, std::span<const SqlParam> params = {});
+  uint64_t AppendQuerySection(const SqlText& sql, std::span<const SqlParam> params = {});
 
   // Every registered operation of the family.
   static std::span<const OperationEntry<TDBUseIsam>> Operations();

@@ -32,7 +32,7 @@ void CreateLocalAccount(TDBCreate& handler) {
   }
   MySqlSession& session = handler.Session();
   // Account statements take no parameters; both values come from the settings.
-  const std::string account = session.QuoteLiteral(settings.local_user) + "@'localhost'";
+  const SqlText account = session.QuoteLiteral(settings.local_user) + "@'localhost'";
   session.Execute("CREATE USER " + account + " IDENTIFIED BY " +
                   session.QuoteLiteral(settings.local_password));
   session.Execute("GRANT ALL PRIVILEGES ON *.* TO " + account + " WITH GRANT OPTION");
@@ -79,7 +79,7 @@ bool DatabaseExists(MySqlSession& session, std::string_view name) {
 }  // namespace
 
 void BuildSchema(MySqlSession& session, std::string_view suffix) {
-  for (const std::string& statement : SchemaStatements(suffix)) session.Execute(statement);
+  for (const SqlText& statement : SchemaStatements(suffix)) session.Execute(statement);
   // Tables of these names may have existed before with other columns.
   DeclaredTypes().Forget();
 }

@@ -19,7 +19,7 @@ namespace qmx::testing {
 namespace {
 
 constexpr const char* kOfficeDatabase = "admin_office";
-constexpr const char* kCentralDatabase = "test";
+constexpr SqlFixed kCentralDatabase = "test";
 constexpr uint16_t kCustomerKey = 4321;
 
 struct Account {
@@ -38,16 +38,16 @@ class QmxAdminTest : public ::testing::Test {
                                          {"CentralPassword", server_.root_password}}}) {
     central_.Connect(
         {server_.host, server_.port, server_.socket, "root", server_.root_password, ""});
-    central_.Execute(std::string("create database if not exists ") + kCentralDatabase);
-    central_.Execute(std::string("use ") + kCentralDatabase);
+    central_.Execute("create database if not exists " + kCentralDatabase);
+    central_.Execute("use " + kCentralDatabase);
     DropRegistry();
   }
 
   ~QmxAdminTest() override { DropRegistry(); }
 
   void DropRegistry() {
-    for (const char* table : {"tbl_qmb_userinfo", "tbl_qmb_customer", "tbl_qmb_serverinfo"})
-      central_.Execute(std::string("drop table if exists ") + table);
+    constexpr SqlFixed kTables[] = {"tbl_qmb_userinfo", "tbl_qmb_customer", "tbl_qmb_serverinfo"};
+    for (SqlFixed table : kTables) central_.Execute("drop table if exists " + table);
   }
 
   // A settings file for the tool: the central registry and the office
@@ -233,7 +233,7 @@ TEST_F(QmxAdminTest, AUserTheRegistryRefusesLeavesNoDirectoryRow) {
   // written last, fails after the directory row was written.
   central_.Execute("drop user if exists 'admin_ro'@'%'");
   central_.Execute("create user 'admin_ro'@'%' identified by 'ro-pw'");
-  central_.Execute(std::string("grant select on ") + kCentralDatabase + ".* to 'admin_ro'@'%'");
+  central_.Execute("grant select on " + kCentralDatabase + ".* to 'admin_ro'@'%'");
   const test::ToolRun run = AdminWith(SettingsFile({"admin_ro", "ro-pw"}),
                                       {"user", "add", "1001", "park", "userName=박"}, "pw\n");
   central_.Execute("drop user 'admin_ro'@'%'");

@@ -11,26 +11,25 @@
 #include "common/codepage.h"
 #include "common/day_number.h"
 #include "private_mariadb.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 namespace {
 
-constexpr const char* kDatabase = "qmx_fill";
+constexpr SqlFixed kDatabase = "qmx_fill";
 
 class FillFromQueryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const testing::PrivateMariaDb server = testing::LoadPrivateMariaDb();
     session_.Connect({server.host, server.port, "", "root", server.root_password, ""});
-    session_.Execute(std::string("drop database if exists ") + kDatabase);
-    session_.Execute(std::string("create database ") + kDatabase);
-    session_.Execute(std::string("use ") + kDatabase);
+    session_.Execute("drop database if exists " + kDatabase);
+    session_.Execute("create database " + kDatabase);
+    session_.Execute("use " + kDatabase);
   }
-  void TearDown() override {
-    session_.Execute(std::string("drop database if exists ") + kDatabase);
-  }
+  void TearDown() override { session_.Execute("drop database if exists " + kDatabase); }
 
-  MemoryTable Fill(const std::string& sql) {
+  MemoryTable Fill(const SqlText& sql) {
     MemoryTable table;
     FillFromQuery fill(table);
     session_.Query(sql, {}, fill);
@@ -80,7 +79,7 @@ TEST_F(FillFromQueryTest, EveryMappedColumnTypeAndItsValues) {
   const std::string short_blob("\0\x01\0\xFF", 4);
   const double third = -1.0 / 3;
 
-  const std::string insert =
+  const SqlText insert =
       "insert into tbl_every (id, RecId, t_tiny, t_small, t_small_u, t_medium, t_int, t_int_u,"
       " t_big, t_float, t_double, t_date, t_time, t_datetime, t_datetime3, t_stamp, t_varchar,"
       " t_char, t_text, t_mediumtext, t_blob, t_longblob, t_yn, t_abc, t_bit, t_geom,"
@@ -222,13 +221,13 @@ TEST_F(FillFromQueryTest, CountsAndAliasesKeepTheirKinds) {
 }
 
 TEST_F(FillFromQueryTest, ValuesThatTheirFieldCannotHoldAreErrors) {
-  const std::vector<std::string> queries = {
+  constexpr SqlFixed kQueries[] = {
       "select cast('30:00:00' as time) as over_a_day",
       "select cast('-01:00:00' as time) as negative_time",
       "select cast(18446744073709551615 as unsigned) as beyond_int64",
   };
-  for (const std::string& sql : queries) {
-    EXPECT_THROW(Fill(sql), QueryValueError) << sql;
+  for (SqlFixed sql : kQueries) {
+    EXPECT_THROW(Fill(sql), QueryValueError) << sql.view();
   }
   // The rows after a bad one are dropped and the session stays usable.
   EXPECT_THROW(Fill("select cast('30:00:00' as time) as t union all select cast('01:00:00' as"

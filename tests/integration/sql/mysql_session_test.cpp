@@ -9,31 +9,30 @@
 
 #include "common/codepage.h"
 #include "private_mariadb.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 namespace {
 
-constexpr const char* kDatabase = "qmx_session";
+constexpr SqlFixed kDatabase = "qmx_session";
 
 class MySqlSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     server_ = testing::LoadPrivateMariaDb();
     session_.Connect(Root(server_.host));
-    session_.Execute(std::string("drop database if exists ") + kDatabase);
-    session_.Execute(std::string("create database ") + kDatabase);
+    session_.Execute("drop database if exists " + kDatabase);
+    session_.Execute("create database " + kDatabase);
   }
-  void TearDown() override {
-    session_.Execute(std::string("drop database if exists ") + kDatabase);
-  }
+  void TearDown() override { session_.Execute("drop database if exists " + kDatabase); }
 
   MySqlTarget Root(const std::string& host) const {
     return {host, server_.port, server_.socket, "root", server_.root_password, ""};
   }
 
-  std::string One(MySqlSession& session, const std::string& sql) {
+  std::string One(MySqlSession& session, const SqlText& sql) {
     const SqlResult result = session.Query(sql);
-    EXPECT_EQ(result.rows.size(), 1u) << sql;
+    EXPECT_EQ(result.rows.size(), 1u) << sql.str();
     return result.rows.empty() ? "" : result.rows[0][0].value_or("(null)");
   }
 
@@ -77,19 +76,18 @@ TEST_F(MySqlSessionTest, ErrorsCarryTheServersNumber) {
 }
 
 TEST_F(MySqlSessionTest, ParametersAndLiteralsCarryBytesUnchanged) {
-  session_.Execute(std::string("create table ") + kDatabase +
+  session_.Execute("create table " + kDatabase +
                    ".tbl_probe (id int, name varchar(40), amount double, note text)");
   const std::vector<std::string> texts = {Ko("홍길동 변호사"), Ko("똠방각하"), "it's \\ \"quoted\"",
                                           std::string("nul\0byte", 8)};
-  const std::string insert =
-      std::string("insert into ") + kDatabase + ".tbl_probe values (?, ?, ?, ?)";
+  const SqlText insert = "insert into " + kDatabase + ".tbl_probe values (?, ?, ?, ?)";
   for (size_t i = 0; i < texts.size(); ++i) {
     const SqlParam row[] = {SqlParam::Integer(static_cast<int64_t>(i)), SqlParam::Text(texts[i]),
                             SqlParam::Double(1.5 * static_cast<double>(i)), SqlParam::Null()};
     EXPECT_EQ(session_.Execute(insert, row), 1u);
   }
-  const SqlResult rows = session_.Query(std::string("select id, name, amount, note from ") +
-                                        kDatabase + ".tbl_probe order by id");
+  const SqlResult rows =
+      session_.Query("select id, name, amount, note from " + kDatabase + ".tbl_probe order by id");
   ASSERT_EQ(rows.rows.size(), texts.size());
   const std::vector<std::string> amounts = {"0", "1.5", "3", "4.5"};
   EXPECT_EQ(rows.ColumnIndex("NAME"), 1u);
@@ -99,8 +97,7 @@ TEST_F(MySqlSessionTest, ParametersAndLiteralsCarryBytesUnchanged) {
     EXPECT_EQ(rows.rows[i][3], std::nullopt) << i;
     EXPECT_EQ(One(session_, "select " + session_.QuoteLiteral(texts[i])), texts[i]) << i;
   }
-  EXPECT_EQ(session_.Execute(std::string("update ") + kDatabase +
-                             ".tbl_probe set note = 'x' where id >= 2"),
+  EXPECT_EQ(session_.Execute("update " + kDatabase + ".tbl_probe set note = 'x' where id >= 2"),
             2u);
 }
 

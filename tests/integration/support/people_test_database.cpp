@@ -16,7 +16,7 @@ PeopleTestDatabase::PeopleTestDatabase(std::string name, const DsQmxSettings& se
   session_.Execute("create database " + QuoteIdentifier(name_));
   session_.Connect(
       {server_.host, server_.port, server_.socket, "root", server_.root_password, name_});
-  for (const std::string& statement : SchemaStatements("")) session_.Execute(statement);
+  for (const SqlText& statement : SchemaStatements("")) session_.Execute(statement);
   program_ = std::make_unique<DsQmxProcess>(installation_);
   EXPECT_TRUE(program_->WaitUntilListening()) << program_->Stderr();
 }
@@ -31,15 +31,15 @@ PeopleTestDatabase::~PeopleTestDatabase() {
   }
 }
 
-void PeopleTestDatabase::Execute(std::string_view sql, std::span<const SqlParam> params) {
+void PeopleTestDatabase::Execute(const SqlText& sql, std::span<const SqlParam> params) {
   session_.Execute(sql, params);
 }
 
-SqlResult PeopleTestDatabase::Query(std::string_view sql, std::span<const SqlParam> params) {
+SqlResult PeopleTestDatabase::Query(const SqlText& sql, std::span<const SqlParam> params) {
   return session_.Query(sql, params);
 }
 
-std::string PeopleTestDatabase::One(std::string_view sql, std::span<const SqlParam> params) {
+std::string PeopleTestDatabase::One(const SqlText& sql, std::span<const SqlParam> params) {
   const SqlResult result = session_.Query(sql, params);
   if (result.rows.empty() || !result.rows[0][0]) return {};
   return *result.rows[0][0];

@@ -12,6 +12,7 @@
 #include "dsqmx_process.h"
 #include "private_mariadb.h"
 #include "sql/mysql_session.h"
+#include "sql/sql_text.h"
 
 namespace qmx::testing {
 
@@ -25,10 +26,10 @@ class PeopleTestDatabase {
   PeopleTestDatabase& operator=(const PeopleTestDatabase&) = delete;
 
   // Seeding and checking, straight on the database.
-  void Execute(std::string_view sql, std::span<const SqlParam> params = {});
-  SqlResult Query(std::string_view sql, std::span<const SqlParam> params = {});
+  void Execute(const SqlText& sql, std::span<const SqlParam> params = {});
+  SqlResult Query(const SqlText& sql, std::span<const SqlParam> params = {});
   // The first column of the first row, or "" when none.
-  std::string One(std::string_view sql, std::span<const SqlParam> params = {});
+  std::string One(const SqlText& sql, std::span<const SqlParam> params = {});
 
   const DsQmxInstallation& Installation() const { return installation_; }
 

@@ -3,19 +3,24 @@
 #include <gtest/gtest.h>
 
 #include "common/codepage.h"
+#include "sql/sql_text.h"
 
 namespace qmx::testing {
 
 void Seed(PeopleTestDatabase& db, std::string_view table, SeedValues values) {
-  std::string columns;
-  std::string marks;
+  SqlText columns;
+  SqlText marks;
   std::vector<SqlParam> params;
   for (const auto& [column, value] : values) {
-    columns += (columns.empty() ? "" : ", ") + std::string(column);
-    marks += marks.empty() ? "?" : ", ?";
+    if (!columns.empty()) {
+      columns += ", ";
+      marks += ", ";
+    }
+    columns += QuoteIdentifier(column);
+    marks += "?";
     params.push_back(SqlParam::Text(Ko(value)));
   }
-  db.Execute("insert into " + std::string(table) + " (" + columns + ") values (" + marks + ")",
+  db.Execute("insert into " + QuoteIdentifier(table) + " (" + columns + ") values (" + marks + ")",
              params);
 }
 

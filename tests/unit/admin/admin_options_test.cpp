@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
 #include <vector>
 
 #include "admin/admin_error.h"
 #include "admin/admin_values.h"
 #include "common/codepage.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 namespace {
@@ -59,11 +59,11 @@ TEST(AdminOptions, MalformedCommandLinesAreUsageErrors) {
 }
 
 TEST(AdminValues, NamesIgnoreCaseValuesBecomeCodePage949AndFlagsAreYesOrNo) {
-  constexpr std::array<std::string_view, 3> kColumns = {"userName", "db_view", "email"};
+  constexpr SqlFixed kColumns[] = {"userName", "db_view", "email"};
   const std::vector<std::string> args = {"USERNAME=이서연", "db_view=y", "email="};
   const AdminValues values = ParseAdminValues(args, kColumns);
   ASSERT_EQ(values.size(), 3u);
-  EXPECT_EQ(values[0].column, "userName");
+  EXPECT_EQ(values[0].column.view(), "userName");
   EXPECT_EQ(values[0].value, Ko("이서연"));
   EXPECT_EQ(values[1].value, "Y");
   EXPECT_EQ(values[2].value, "");

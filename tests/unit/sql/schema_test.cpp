@@ -6,16 +6,25 @@
 #include <vector>
 
 #include "sql/office_tables.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 namespace {
 
 const SchemaTable& TableNamed(std::string_view name) {
   const auto tables = OfficeTables();
-  const auto found = std::find_if(tables.begin(), tables.end(),
-                                  [&](const SchemaTable& table) { return table.name == name; });
+  const auto found = std::find_if(tables.begin(), tables.end(), [&](const SchemaTable& table) {
+    return table.name.view() == name;
+  });
   if (found == tables.end()) throw std::out_of_range(std::string(name));
   return *found;
+}
+
+// The statements as the server receives them.
+std::vector<std::string> Texts(const std::vector<SqlText>& statements) {
+  std::vector<std::string> texts;
+  for (const SqlText& statement : statements) texts.push_back(statement.str());
+  return texts;
 }
 
 TEST(OfficeSchema, StatementsOfATableByteForByte) {
@@ -51,7 +60,7 @@ TEST(OfficeSchema, StatementsOfATableByteForByte) {
         "CREATE INDEX userId ON `tbl_group_user_A01` (userId ASC)"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CreateTableStatements(TableNamed(c.table), c.suffix), c.statements) << c.table;
+    EXPECT_EQ(Texts(CreateTableStatements(TableNamed(c.table), c.suffix)), c.statements) << c.table;
   }
 }
 
@@ -65,7 +74,7 @@ TEST(OfficeSchema, TwentySevenTablesInCreationOrder) {
       "tbl_user_files_doc", "tbl_books",       "tbl_books_suitrst", "tbl_group",
       "tbl_group_user",     "tbl_user_note",   "tbl_user"};
   std::vector<std::string_view> names;
-  for (const SchemaTable& table : OfficeTables()) names.push_back(table.name);
+  for (const SchemaTable& table : OfficeTables()) names.push_back(table.name.view());
   EXPECT_EQ(names, expected);
   // Office databases are recognised by tbl_view_status being the last table
   // name, although it is created 18th.
@@ -75,34 +84,37 @@ TEST(OfficeSchema, TwentySevenTablesInCreationOrder) {
 TEST(OfficeSchema, RecurringColumnsFollowTheirRules) {
   size_t tables_with_chk = 0;
   for (const SchemaTable& table : OfficeTables()) {
+    const std::string_view table_name = table.name.view();
     size_t key_columns = 0;
     std::set<std::string_view> seen;
     for (const SchemaColumn& column : table.columns) {
-      EXPECT_TRUE(seen.insert(column.name).second) << table.name << "." << column.name;
+      const std::string_view name = column.name.view();
+      const std::string_view type = column.type.view();
+      EXPECT_TRUE(seen.insert(name).second) << table_name << "." << name;
       if (column.primary_key) {
         ++key_columns;
-        EXPECT_TRUE(column.indexed) << table.name << "." << column.name;
+        EXPECT_TRUE(column.indexed) << table_name << "." << name;
       }
-      if (column.name.ends_with("_key")) {
-        EXPECT_EQ(column.type, "VARCHAR(80)") << table.name << "." << column.name;
+      if (name.ends_with("_key")) {
+        EXPECT_EQ(type, "VARCHAR(80)") << table_name << "." << name;
       }
-      if (column.name == "write_date" || column.name == "edit_date") {
-        EXPECT_EQ(column.type, "VARCHAR(10)") << table.name << "." << column.name;
+      if (name == "write_date" || name == "edit_date") {
+        EXPECT_EQ(type, "VARCHAR(10)") << table_name << "." << name;
       }
-      if (column.name == "chk") {
+      if (name == "chk") {
         ++tables_with_chk;
-        EXPECT_EQ(column.type, "ENUM('Y','N')") << table.name;
-        EXPECT_EQ(column.default_value, "'N'") << table.name;
+        EXPECT_EQ(type, "ENUM('Y','N')") << table_name;
+        EXPECT_EQ(column.default_value.view(), "'N'") << table_name;
       }
     }
-    EXPECT_EQ(key_columns, 1u) << table.name;
+    EXPECT_EQ(key_columns, 1u) << table_name;
   }
   EXPECT_EQ(tables_with_chk, 24u);
 }
 
 TEST(OfficeSchema, SuffixNeedingQuotesStaysOneIdentifier) {
   const std::vector<std::string> statements =
-      CreateTableStatements(TableNamed("tbl_files_suit_doc"), "_x`; DROP TABLE y; -- ");
+      Texts(CreateTableStatements(TableNamed("tbl_files_suit_doc"), "_x`; DROP TABLE y; -- "));
   ASSERT_EQ(statements.size(), 2u);
   EXPECT_EQ(statements[0],
             "CREATE TABLE `tbl_files_suit_doc_x``; DROP TABLE y; -- ` (file_key VARCHAR(80), "
@@ -114,7 +126,7 @@ TEST(OfficeSchema, SuffixNeedingQuotesStaysOneIdentifier) {
 TEST(OfficeSchema, TableWithoutKeyOrIndexGetsNeitherClause) {
   const SchemaColumn columns[] = {{"note", "TEXT", {}, false, false},
                                   {"flag", "ENUM('Y','N')", "'Y'", false, false}};
-  EXPECT_EQ(CreateTableStatements({"tbl_plain", columns}, ""),
+  EXPECT_EQ(Texts(CreateTableStatements({"tbl_plain", columns}, "")),
             std::vector<std::string>{
                 "CREATE TABLE `tbl_plain` (note TEXT, flag ENUM('Y','N') DEFAULT 'Y')"});
 }

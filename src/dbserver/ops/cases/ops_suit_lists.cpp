@@ -11,12 +11,13 @@
 #include "dbserver/ops/cases/suit_print_list.h"
 #include "dbserver/ops/cases/suit_search.h"
 #include "dbserver/ops/shared/visibility_filter.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 namespace {
 
 // Every case column and the latest progress entry with its date.
-constexpr std::string_view kFoundSuits =
+constexpr SqlFixed kFoundSuits =
     "select A.*, case when A.moti_date is null or A.moti_date = '' then A.moti_subject "
     "else concat(A.moti_subject, '(', A.moti_date, ')') end as moti from tbl_suits A where ";
 
@@ -39,7 +40,7 @@ std::optional<FirstSuit> FirstRow(const MemoryTable& table) {
 void FindSuits(TDBUse& db, const OperationRequest& request) {
   SqlCondition where = SuitSearchCondition(request);
   where.And(VisibilityFilter(db.Session(), request.Get("write_user"), VisibilityList::kSuits));
-  db.FillTable(std::string(kFoundSuits) + where.text + " order by A.suit_no desc", where.params);
+  db.FillTable(kFoundSuits + where.text + " order by A.suit_no desc", where.params);
   const std::optional<FirstSuit> first = FirstRow(db.Table());
   FieldList reply;
   reply.Set("Suits", std::to_string(db.Result().AppendSection(db.Table())));

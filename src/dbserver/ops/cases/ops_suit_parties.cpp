@@ -1,6 +1,5 @@
 #include "dbserver/ops/cases/ops_suit_parties.h"
 
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -16,14 +15,14 @@
 #include "sql/keyed_deletes.h"
 #include "sql/result_columns.h"
 #include "sql/search_conditions.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 namespace {
 
 // The party's own request, as add and edit write them and the view shows them.
-constexpr std::array<std::string_view, 8> kPartyFields = {
-    "req_per",    "req_suit",   "delivery_post", "delivery_1",
-    "delivery_2", "agent_kind", "agent_name",    "ref_suit"};
+constexpr SqlFixed kPartyFields[] = {"req_per",    "req_suit",   "delivery_post", "delivery_1",
+                                     "delivery_2", "agent_kind", "agent_name",    "ref_suit"};
 
 bool WantsContact(const FieldList& request) {
   return request.Get("work_Input") == "yes";
@@ -137,7 +136,7 @@ void ViewSuitPer(TDBUse& db, const OperationRequest& request) {
   const SqlResult row =
       db.Session().Query("select * from tbl_suit_per where suit_per_key = ?", party);
   FieldList reply;
-  if (!row.rows.empty()) WriteColumns(reply, row, 0, kPartyFields, kPartyFields);
+  if (!row.rows.empty()) WriteColumns(reply, row, 0, kPartyFields);
   const std::string per_key = request.Get("per_key");
   if (WritePersonFields(db.Session(), reply, per_key)) {
     WriteContactFields(db.Session(), reply, kPersonContacts, per_key, request.Get("work_key"));
@@ -181,8 +180,8 @@ void ViewSuitClients(TDBUse& db, const OperationRequest& request) {
 // stored as lines.
 void SetSuitClient(MySqlSession& session, std::string_view suit_key, const FieldList& link) {
   ColumnValues row;
-  row.AddFields(link,
-                std::array<std::string_view, 4>{"cl_type", "cl_typetext", "cl_key", "work_key"});
+  constexpr SqlFixed kLinkFields[] = {"cl_type", "cl_typetext", "cl_key", "work_key"};
+  row.AddFields(link, kLinkFields);
   row.Add("cl_note", SqlParam::Text(UnpackLines(link.Get("cl_note"))));
   row.Update(session, "tbl_suits", "suit_key", suit_key);
 }

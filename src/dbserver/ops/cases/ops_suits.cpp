@@ -1,6 +1,5 @@
 #include "dbserver/ops/cases/ops_suits.h"
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,31 +12,31 @@
 #include "dbserver/ops/shared/stored_files.h"
 #include "sql/result_columns.h"
 #include "sql/search_conditions.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 namespace {
 
 // The case columns that add and edit take and the view replies, in the
 // view's order.
-constexpr std::array<std::string_view, 32> kSuitColumns = {
-    "suit_key",       "suit_no",     "suit_name",
-    "suit_num",       "suit_kind",   "suit_kind_detail",
-    "suit_kind_code", "suit_client", "suit_other",
-    "suit_status",    "suim_dt",     "nomi",
-    "lawyer",         "ctrl_loc",    "b_text",
-    "b_value",        "sn_year",     "sn_gubn",
-    "sn_num",         "sn_name",     "control_suit",
-    "cham",           "judge",       "chief",
-    "court",          "grade",       "price_suit",
-    "cost_accept",    "write_user",  "view_type",
-    "view_group",     "memo"};
+constexpr SqlFixed kSuitColumns[] = {"suit_key",       "suit_no",     "suit_name",
+                                     "suit_num",       "suit_kind",   "suit_kind_detail",
+                                     "suit_kind_code", "suit_client", "suit_other",
+                                     "suit_status",    "suim_dt",     "nomi",
+                                     "lawyer",         "ctrl_loc",    "b_text",
+                                     "b_value",        "sn_year",     "sn_gubn",
+                                     "sn_num",         "sn_name",     "control_suit",
+                                     "cham",           "judge",       "chief",
+                                     "court",          "grade",       "price_suit",
+                                     "cost_accept",    "write_user",  "view_type",
+                                     "view_group",     "memo"};
 
 // Everything that hangs off a case and goes with it, in the order of removal;
 // the case files come last, after their stored bytes.
-constexpr std::string_view kSuitTables[] = {
-    "tbl_suits",       "tbl_suit_per",     "tbl_unch_fixed",  "tbl_judg_fixed",
-    "tbl_proc_fixed",  "tbl_prepare_suit", "tbl_motion_suit", "tbl_relate_suit",
-    "tbl_view_status", "tbl_alert_status"};
+constexpr SqlFixed kSuitTables[] = {"tbl_suits",       "tbl_suit_per",    "tbl_unch_fixed",
+                                    "tbl_judg_fixed",  "tbl_proc_fixed",  "tbl_prepare_suit",
+                                    "tbl_motion_suit", "tbl_relate_suit", "tbl_view_status",
+                                    "tbl_alert_status"};
 
 // The value of `column` from the request as add and edit store it: amounts
 // as numbers, the memo unpacked into lines.
@@ -49,13 +48,13 @@ SqlParam ColumnValue(const FieldList& request, std::string_view column) {
 }
 
 void AddSuits(TDBUse& db, const OperationRequest& request) {
-  std::string columns;
-  std::string marks;
+  SqlText columns;
+  SqlText marks;
   std::vector<SqlParam> params;
-  for (std::string_view column : kSuitColumns) {
-    columns += std::string(column) + ", ";
+  for (SqlFixed column : kSuitColumns) {
+    columns += column + ", ";
     marks += "?, ";
-    params.push_back(ColumnValue(request, column));
+    params.push_back(ColumnValue(request, column.view()));
   }
   const std::string today = TodayText();
   params.push_back(SqlParam::Text(today));
@@ -67,12 +66,12 @@ void AddSuits(TDBUse& db, const OperationRequest& request) {
 }
 
 void EditSuits(TDBUse& db, const OperationRequest& request) {
-  std::string assignments;
+  SqlText assignments;
   std::vector<SqlParam> params;
-  for (std::string_view column : kSuitColumns) {
-    if (column == "suit_key") continue;
-    assignments += std::string(column) + " = ?, ";
-    params.push_back(ColumnValue(request, column));
+  for (SqlFixed column : kSuitColumns) {
+    if (column.view() == "suit_key") continue;
+    assignments += column + " = ?, ";
+    params.push_back(ColumnValue(request, column.view()));
   }
   params.push_back(SqlParam::Text(TodayText()));
   params.push_back(SqlParam::Text(request.Get("suit_key")));
@@ -98,7 +97,7 @@ void ViewSuits(TDBUse& db, const OperationRequest& request) {
   const SqlResult suit = db.Session().Query("select * from tbl_suits where suit_key = ?", key);
   FieldList reply;
   if (!suit.rows.empty()) {
-    WriteColumns(reply, suit, 0, kSuitColumns, kSuitColumns);
+    WriteColumns(reply, suit, 0, kSuitColumns);
     reply.Set("memo", PackLines(ColumnText(suit, 0, "memo")));
   }
   WriteSuitParties(db.Session(), reply, suit_key, PartyListing::kCaseView);
@@ -109,9 +108,8 @@ void ViewSuits(TDBUse& db, const OperationRequest& request) {
 void DelSuits(TDBUse& db, const OperationRequest& request) {
   const std::vector<std::string> keys = request.KeyLines();
   const SqlCondition listed = InList("suit_key", keys);
-  for (std::string_view table : kSuitTables)
-    db.Session().Execute("delete from " + std::string(table) + " where " + listed.text,
-                         listed.params);
+  for (SqlFixed table : kSuitTables)
+    db.Session().Execute("delete from " + table + " where " + listed.text, listed.params);
   // One row per file key, so each stored file is deleted once.
   const SqlResult stored = db.Session().Query(
       "select file_key from tbl_files_suit where doc_exist = 'Y' and " + listed.text,
@@ -124,9 +122,9 @@ void DelSuits(TDBUse& db, const OperationRequest& request) {
 
 void OpenSuits(TDBUse& db, const OperationRequest&) {
   FieldList reply;
-  for (std::string_view table : {"tbl_suits", "tbl_person"}) {
-    reply.Set(table, std::to_string(db.AppendQuerySection("select * from " + std::string(table))));
-  }
+  constexpr SqlFixed kTables[] = {"tbl_suits", "tbl_person"};
+  for (SqlFixed table : kTables)
+    reply.Set(table.view(), std::to_string(db.AppendQuerySection("select * from " + table)));
   db.Answer(reply.Text());
 }
 

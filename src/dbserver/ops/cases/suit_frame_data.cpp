@@ -7,13 +7,14 @@
 #include "dbserver/ops/cases/suit_client_fields.h"
 #include "dbserver/ops/cases/suit_parties.h"
 #include "sql/result_columns.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 namespace {
 
 struct FrameSection {
   std::string_view name;
-  std::string_view table;
+  SqlFixed table;
 };
 
 // In the order the clients cut the result file; Rela comes last, rewritten.
@@ -61,8 +62,8 @@ void WriteSuitFrameData(TDBUse& db, FieldList& reply, std::string_view suit_key,
                         std::string_view cl_key, std::string_view work_key) {
   const SqlParam key[] = {SqlParam::Text(suit_key)};
   for (const FrameSection& section : kPlainSections) {
-    const uint64_t size = db.AppendQuerySection(
-        "select * from " + std::string(section.table) + " where suit_key = ?", key);
+    const uint64_t size =
+        db.AppendQuerySection("select * from " + section.table + " where suit_key = ?", key);
     reply.Set(section.name, std::to_string(size));
   }
   reply.Set("Rela", std::to_string(AppendRelatedCases(db, suit_key)));

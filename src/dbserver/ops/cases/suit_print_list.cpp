@@ -14,6 +14,7 @@
 #include "common/wire_codec.h"
 #include "sql/result_columns.h"
 #include "sql/search_conditions.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 namespace {
@@ -81,7 +82,7 @@ constexpr SideColumns kSides[] = {
 
 // Each selected case with its parties (B), their persons (C) and every
 // contact of those persons (D).
-constexpr std::string_view kJoinedRows =
+constexpr SqlFixed kJoinedRows =
     "select A.suit_key, A.suit_no, A.suit_name, A.suit_num, A.cham, A.b_value, A.control_suit, "
     "A.suit_kind, A.suit_kind_detail, A.cost_accept, A.suim_dt, A.unch_date, A.judg_date, "
     "A.memo, A.suit_client, A.suit_other, B.req_per, C.per_name, C.branch_name, C.per_addr_1, "
@@ -94,13 +95,13 @@ constexpr std::string_view kJoinedRows =
 // lowest position, or any without one. It is joined with the contact chosen
 // for the case; a party without a chosen contact, person or contact row
 // takes any.
-constexpr std::string_view kFirstOfSide =
+constexpr SqlFixed kFirstOfSide =
     "(B.req_per = ? and (B.input_od = (select min(E.input_od) from tbl_suit_per E "
     "where E.suit_key = A.suit_key and E.req_per = ?) or B.input_od is null) and "
     "(B.work_key = D.work_key or B.work_key is null or B.work_key = '' or C.per_key is null "
     "or D.work_key is null))";
 
-constexpr std::string_view kWithoutParties =
+constexpr SqlFixed kWithoutParties =
     "not exists (select 1 from tbl_suit_per F where F.suit_key = A.suit_key)";
 
 // One joined row; NULL reads as the empty text.
@@ -127,14 +128,13 @@ SqlResult QueryJoinedRows(MySqlSession& session, std::span<const std::string> su
   SqlCondition where = InList("A.suit_key", suit_keys);
   SqlCondition parties{"(", {}};
   for (const SideColumns& side : kSides) {
-    parties.text += std::string(kFirstOfSide) + " or ";
+    parties.text += kFirstOfSide + " or ";
     parties.params.push_back(SqlParam::Text(Ko(side.side)));
     parties.params.push_back(SqlParam::Text(Ko(side.side)));
   }
-  parties.text += std::string(kWithoutParties) + ")";
+  parties.text += kWithoutParties + ")";
   where.And(parties);
-  return session.Query(std::string(kJoinedRows) + where.text + " order by A.suit_key, B.input_od",
-                       where.params);
+  return session.Query(kJoinedRows + where.text + " order by A.suit_key, B.input_od", where.params);
 }
 
 // `text` without any occurrence of `word`, matched on whole characters.

@@ -7,6 +7,7 @@
 #include "common/codepage.h"
 #include "common/number_format.h"
 #include "sql/search_conditions.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 namespace {
@@ -15,9 +16,9 @@ namespace {
 // when one of them has its date within the bounds (and, when asked, the kind).
 struct DatedRows {
   std::string_view code;
-  std::string_view table;
-  std::string_view date_column;
-  std::string_view kind_column;
+  SqlFixed table;
+  SqlFixed date_column;
+  SqlFixed kind_column;
 };
 
 constexpr DatedRows kDatedRows[] = {
@@ -53,13 +54,13 @@ SqlCondition DateCondition(const FieldList& request) {
     if (code != rows.code) continue;
     // Exists rather than a join: each case stays one row however many of
     // its rows match.
-    SqlCondition condition{"exists (select 1 from " + std::string(rows.table) +
-                               " D where D.suit_key = A.suit_key and D." +
-                               std::string(rows.date_column) + " between ? and ?",
+    SqlCondition condition{"exists (select 1 from " + rows.table +
+                               " D where D.suit_key = A.suit_key and D." + rows.date_column +
+                               " between ? and ?",
                            {from, to}};
     const std::string kind = request.Get("dtkind");
     if (!kind.empty()) {
-      condition.text += " and D." + std::string(rows.kind_column) + " = ?";
+      condition.text += " and D." + rows.kind_column + " = ?";
       condition.params.push_back(SqlParam::Text(kind));
     }
     condition.text += ")";

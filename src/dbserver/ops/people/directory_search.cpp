@@ -12,7 +12,7 @@ namespace qmx {
 namespace {
 
 SqlCondition KindCondition(const DirectorySearch& search, const FieldList& request) {
-  return KindListCondition("A." + std::string(search.kind_column), request.Get(search.kind_column),
+  return KindListCondition("A." + search.kind_column, request.Get(search.kind_column.view()),
                            search.all_kinds, KindMatch::kEquals);
 }
 
@@ -29,15 +29,13 @@ SqlCondition SearchStatement(const DirectorySearch& search, const FieldList& req
     const std::optional<SqlCondition> condition =
         CodedCondition(search.codes, code, request.GetEntry("sch_text", n));
     if (!condition) throw std::invalid_argument("unknown search code " + code);
-    contacts = contacts || condition->text.starts_with("W.");
+    contacts = contacts || condition->text.str().starts_with("W.");
     where.And(*condition);
   }
   where.And(also);
-  const std::string key(search.key_column);
-  std::string sql = "select A.* from " + std::string(search.table) + " A";
-  if (contacts) {
-    sql += " join " + std::string(search.cases.contacts.table) + " W on W." + key + " = A." + key;
-  }
+  const SqlFixed key = search.key_column;
+  SqlText sql = "select A.* from " + search.table + " A";
+  if (contacts) sql += " join " + search.cases.contacts.table + " W on W." + key + " = A." + key;
   if (!where.text.empty()) sql += " where " + where.text;
   return {sql, where.params};
 }
@@ -49,10 +47,10 @@ void RunDirectorySearch(TDBUse& db, FieldList& reply, const DirectorySearch& sea
   const SqlCondition statement = SearchStatement(search, request, also);
   db.FillTable(statement.text, statement.params);
   const bool found = db.Table().RowCount() > 0;
-  const std::optional<size_t> key = db.Table().FieldIndex(search.key_column);
+  const std::optional<size_t> key = db.Table().FieldIndex(search.key_column.view());
   const std::string first_key = found && key ? db.Table().GetText(0, *key) : std::string();
   const uint64_t size = db.Result().AppendSection(db.Table());
-  reply.Set(search.key_column, first_key);
+  reply.Set(search.key_column.view(), first_key);
   reply.Set(search.section, std::to_string(size));
   if (found) AppendContactsAndCases(db, reply, search.cases, first_key);
 }

@@ -13,13 +13,14 @@
 #include "dbserver/ops/shared/visibility_filter.h"
 #include "dbserver/runner/db_use.h"
 #include "sql/search_conditions.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 
 struct DirectorySearch {
-  std::string_view table;  // the entries, aliased "A"
-  std::string_view key_column;
-  std::string_view kind_column;
+  SqlFixed table;  // the entries, aliased "A"
+  SqlFixed key_column;
+  SqlFixed kind_column;
   // A kind list of this many entries or more sets no kind condition; 0: any
   // length sets one.
   size_t all_kinds = 0;

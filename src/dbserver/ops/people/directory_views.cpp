@@ -19,7 +19,7 @@ constexpr std::array<std::string_view, 13> kContactColumns = {
     "work_addr_1", "work_addr_2", "work_dept",  "work_position", "home_phone",
     "work_mobile", "work_email",  "work_homep"};
 
-void AppendSection(TDBUse& db, FieldList& reply, std::string_view name, std::string_view sql,
+void AppendSection(TDBUse& db, FieldList& reply, std::string_view name, const SqlText& sql,
                    std::span<const SqlParam> params) {
   reply.Set(name, std::to_string(db.AppendQuerySection(sql, params)));
 }
@@ -38,9 +38,9 @@ void WriteContactFields(MySqlSession& session, FieldList& reply, const ContactOw
                         std::string_view owner_key, std::string_view work_key) {
   if (work_key.empty()) return;
   const SqlParam keys[] = {SqlParam::Text(owner_key), SqlParam::Text(work_key)};
-  const SqlResult row = session.Query("select * from " + std::string(owner.table) + " where " +
-                                          std::string(owner.key_column) + " = ? and work_key = ?",
-                                      keys);
+  const SqlResult row = session.Query(
+      "select * from " + owner.table + " where " + owner.key_column + " = ? and work_key = ?",
+      keys);
   if (!row.rows.empty()) WriteColumns(reply, row, 0, kContactColumns, kContactColumns);
 }
 
@@ -56,8 +56,8 @@ void AppendContactsAndCases(TDBUse& db, FieldList& reply, const DirectoryCases& 
                             std::string_view entry_key) {
   const SqlParam entry[] = {SqlParam::Text(entry_key)};
   AppendSection(db, reply, "Work",
-                "select * from " + std::string(directory.contacts.table) + " where " +
-                    std::string(directory.contacts.key_column) + " = ?",
+                "select * from " + directory.contacts.table + " where " +
+                    directory.contacts.key_column + " = ?",
                 entry);
   AppendSection(db, reply, "Suits", directory.cases_of_entry, entry);
 }

@@ -9,6 +9,7 @@
 #include "common/field_list.h"
 #include "dbserver/ops/people/person_records.h"
 #include "dbserver/runner/db_use.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 
@@ -17,8 +18,8 @@ struct DirectoryCases {
   ContactOwner contacts;
   // The cases of an entry and of one contact, the entry's or the contact's
   // key bound to the one "?".
-  std::string_view cases_of_entry;
-  std::string_view cases_of_contact;
+  SqlFixed cases_of_entry;
+  SqlFixed cases_of_contact;
 };
 
 // A person's cases are those in which it is a party, once per party.

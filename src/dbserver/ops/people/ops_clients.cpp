@@ -13,6 +13,7 @@
 #include "dbserver/ops/shared/visibility_filter.h"
 #include "sql/keyed_deletes.h"
 #include "sql/result_columns.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 namespace {
@@ -115,7 +116,8 @@ void EditClientsClient(TDBUse& db, const OperationRequest& request) {
 
 // Cases linked to a removed client keep their link.
 void DelClientsClient(TDBUse& db, const OperationRequest& request) {
-  for (std::string_view table : {"tbl_client", "tbl_client_work"})
+  constexpr SqlFixed kTables[] = {"tbl_client", "tbl_client_work"};
+  for (SqlFixed table : kTables)
     DeleteListedRows(db.Session(), request.KeyLines(), table, "cl_key");
   db.Answer();
 }

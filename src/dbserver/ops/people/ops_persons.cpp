@@ -10,6 +10,7 @@
 #include "dbserver/ops/people/person_records.h"
 #include "sql/keyed_deletes.h"
 #include "sql/search_conditions.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 namespace {
@@ -137,7 +138,8 @@ void EditClientsPerson(TDBUse& db, const OperationRequest& request) {
 
 // Cases that name a removed person keep their parties.
 void DelClientsPerson(TDBUse& db, const OperationRequest& request) {
-  for (std::string_view table : {"tbl_person", "tbl_per_agent", "tbl_per_work"})
+  constexpr SqlFixed kTables[] = {"tbl_person", "tbl_per_agent", "tbl_per_work"};
+  for (SqlFixed table : kTables)
     DeleteListedRows(db.Session(), request.KeyLines(), table, "per_key");
   db.Answer();
 }

@@ -12,25 +12,25 @@
 namespace qmx {
 namespace {
 
-constexpr std::array<std::string_view, 18> kPersonFields = {
+constexpr SqlFixed kPersonFields[] = {
     "per_kind",    "per_name",    "per_num",       "per_addr_1",    "per_addr_2",  "per_post",
     "branch_name", "branch_kind", "branch_addr_1", "branch_addr_2", "branch_post", "tax_name",
     "tax_owner",   "tax_num",     "tax_status",    "tax_item",      "tax_addr_1",  "tax_addr_2"};
 
 // cl_memo, which comes packed, is bound on its own.
-constexpr std::array<std::string_view, 16> kClientFields = {
-    "cl_kind",    "cl_name",   "cl_num",     "cl_addr_1",  "cl_addr_2", "cl_post",
-    "tax_name",   "tax_owner", "tax_num",    "tax_status", "tax_item",  "tax_addr_1",
-    "tax_addr_2", "view_type", "view_group", "write_user"};
+constexpr SqlFixed kClientFields[] = {"cl_kind",    "cl_name",    "cl_num",     "cl_addr_1",
+                                      "cl_addr_2",  "cl_post",    "tax_name",   "tax_owner",
+                                      "tax_num",    "tax_status", "tax_item",   "tax_addr_1",
+                                      "tax_addr_2", "view_type",  "view_group", "write_user"};
 
-constexpr std::array<std::string_view, 12> kContactFields = {
-    "work_name", "work_phone",    "work_fax",   "work_post",   "work_addr_1", "work_addr_2",
-    "work_dept", "work_position", "home_phone", "work_mobile", "work_email",  "work_homep"};
+constexpr SqlFixed kContactFields[] = {"work_name",   "work_phone",  "work_fax",   "work_post",
+                                       "work_addr_1", "work_addr_2", "work_dept",  "work_position",
+                                       "home_phone",  "work_mobile", "work_email", "work_homep"};
 
 // A representative's fields in the request are the group's prefix, the
 // column's name and the representative's number.
-constexpr std::array<std::string_view, 6> kAgentFields = {
-    "agent_enti", "agent_name", "agent_num", "agent_addr_1", "agent_addr_2", "agent_post"};
+constexpr SqlFixed kAgentFields[] = {"agent_enti",   "agent_name",   "agent_num",
+                                     "agent_addr_1", "agent_addr_2", "agent_post"};
 
 constexpr std::array<std::string_view, 2> kAgentGroups = {"per", "branch"};
 
@@ -68,8 +68,8 @@ void InsertRepresentatives(MySqlSession& session, const FieldList& request,
       row.Add("per_key", SqlParam::Text(per_key));
       row.Add("agent_key", SqlParam::Text(NewGuidText()));
       row.Add("agent_kind", SqlParam::Text(group));
-      for (std::string_view field : kAgentFields)
-        row.Add(field, SqlParam::Text(request.GetEntry(prefix + std::string(field), n)));
+      for (SqlFixed field : kAgentFields)
+        row.Add(field, SqlParam::Text(request.GetEntry(prefix + std::string(field.view()), n)));
       AddDates(row, true);
       row.Insert(session, "tbl_per_agent");
     }

@@ -12,13 +12,14 @@
 
 #include "common/field_list.h"
 #include "sql/mysql_session.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 
 // Where the contacts of a person or a client live and how they name their owner.
 struct ContactOwner {
-  std::string_view table;
-  std::string_view key_column;
+  SqlFixed table;
+  SqlFixed key_column;
 };
 
 inline constexpr ContactOwner kPersonContacts{"tbl_per_work", "per_key"};

@@ -9,21 +9,22 @@
 #include "common/number_format.h"
 #include "common/settings_store.h"
 #include "dbserver/ops/users/user_records.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 namespace {
 
 // Members of one group with their names from the directory.
-constexpr std::string_view kMembersOfGroup =
+constexpr SqlFixed kMembersOfGroup =
     "select gu.*, u.userName as username, u.nickname from tbl_group_user gu "
     "left join tbl_user u on u.userId = gu.userId where gu.groupId = ?";
 
 // The right column that a DataKind asks about; nothing for an unknown kind,
 // which then selects no group at all.
-std::optional<std::string_view> RightColumn(std::string_view data_kind) {
-  if (data_kind == "Sch") return "chkSch";
-  if (data_kind == "Client") return "chkClient";
-  if (data_kind == "Suit") return "chkSuit";
+std::optional<SqlFixed> RightColumn(std::string_view data_kind) {
+  if (data_kind == "Sch") return SqlFixed("chkSch");
+  if (data_kind == "Client") return SqlFixed("chkClient");
+  if (data_kind == "Suit") return SqlFixed("chkSuit");
   return std::nullopt;
 }
 
@@ -50,12 +51,12 @@ void GetGroupUser(TDBUse& db, const OperationRequest& request) {
 void GetGroupListFromUser(TDBUse& db, const OperationRequest& request) {
   FieldList reply;
   int count = 0;
-  if (const std::optional<std::string_view> right = RightColumn(request.Get("DataKind"))) {
+  if (const std::optional<SqlFixed> right = RightColumn(request.Get("DataKind"))) {
     const SqlParam user[] = {SqlParam::Text(request.Get("UserId"))};
     const SqlResult groups = db.Session().Query(
         "select g.groupId, g.groupname from tbl_group g join tbl_group_user gu "
         "on gu.groupId = g.groupId where gu.userId = ? and gu." +
-            std::string(*right) + " = 'Y'",
+            *right + " = 'Y'",
         user);
     for (size_t row = 0; row < groups.rows.size(); ++row) {
       ++count;
@@ -69,13 +70,13 @@ void GetGroupListFromUser(TDBUse& db, const OperationRequest& request) {
 
 void GetGroupLawyerAnd(TDBUse& db, const OperationRequest& request) {
   std::vector<UserRecord> users;
-  if (const std::optional<std::string_view> right = RightColumn(request.Get("DataKind"))) {
+  if (const std::optional<SqlFixed> right = RightColumn(request.Get("DataKind"))) {
     const SqlParam group[] = {SqlParam::Text(request.Get("groupId"))};
     const SqlResult members =
         db.Session().Query("select " + UserRecordColumns("u.") +
                                " from tbl_group_user gu join tbl_user u on u.userId = gu.userId "
                                "where gu.groupId = ? and gu." +
-                               std::string(*right) + " = 'Y'",
+                               *right + " = 'Y'",
                            group);
     for (size_t row = 0; row < members.rows.size(); ++row)
       users.push_back(UserRecordAt(members, row));

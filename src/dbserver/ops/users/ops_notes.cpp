@@ -11,14 +11,15 @@
 #include "common/packed_lines.h"
 #include "common/settings_store.h"
 #include "sql/result_columns.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 namespace {
 
 // The server's date as the text columns hold it.
-constexpr std::string_view kToday = "date_format(curdate(), '%Y-%m-%d')";
+constexpr SqlFixed kToday = "date_format(curdate(), '%Y-%m-%d')";
 
-constexpr std::string_view kNotesOfUser = "select * from tbl_user_note where post_user = ?";
+constexpr SqlFixed kNotesOfUser = "select * from tbl_user_note where post_user = ?";
 
 void GetMyMessage(TDBUse& db, const OperationRequest& request) {
   const SqlParam user[] = {SqlParam::Text(request.Get("write_user"))};
@@ -27,7 +28,7 @@ void GetMyMessage(TDBUse& db, const OperationRequest& request) {
       "select v.*, s.suit_num, s.suit_name, s.suit_client, s.lawyer, s.nomi, s.b_value, "
       "s.control_suit from tbl_view_status v left join tbl_suits s on s.suit_key = v.suit_key "
       "where v.write_user = ? and v.view_date = " +
-          std::string(kToday),
+          kToday,
       user);
   reply.Set("Status", std::to_string(status));
   reply.Set("Msg", std::to_string(db.AppendQuerySection(kNotesOfUser, user)));
@@ -52,7 +53,7 @@ void AddUserNote(TDBUse& db, const OperationRequest& request) {
     db.Session().Execute(
         "insert into tbl_user_note (send_user, send_name, send_nick, post_user, send_date, "
         "content, readchk, chk) values (?, ?, ?, ?, " +
-            std::string(kToday) + ", ?, 'N', 'N')",
+            kToday + ", ?, 'N', 'N')",
         note);
   }
   db.Answer();

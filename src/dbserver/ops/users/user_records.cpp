@@ -4,13 +4,13 @@
 
 namespace qmx {
 
-std::string UserRecordColumns(std::string_view alias) {
-  std::string list;
-  for (std::string_view column :
-       {"userId", "userName", "nickname", "mobile", "linenum", "postion", "email"}) {
+SqlText UserRecordColumns(SqlFixed alias) {
+  constexpr SqlFixed kColumns[] = {"userId",  "userName", "nickname", "mobile",
+                                   "linenum", "postion",  "email"};
+  SqlText list;
+  for (SqlFixed column : kColumns) {
     if (!list.empty()) list += ", ";
-    list += alias;
-    list += column;
+    list += alias + column;
   }
   return list;
 }

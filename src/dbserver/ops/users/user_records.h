@@ -13,6 +13,7 @@
 #include "common/field_list.h"
 #include "sql/mysql_session.h"
 #include "sql/result_columns.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 
@@ -46,7 +47,7 @@ inline constexpr UserFieldNames kLawyerFieldNames{"LawyerId",     "Lawyername", 
 
 // The select list that UserRecordAt reads, for statements on tbl_user
 // (optionally qualified by a table alias such as "u.").
-std::string UserRecordColumns(std::string_view alias = "");
+SqlText UserRecordColumns(SqlFixed alias = "");
 
 UserRecord UserRecordAt(const SqlResult& result, size_t row);
 

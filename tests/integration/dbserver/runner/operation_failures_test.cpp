@@ -18,6 +18,7 @@
 #include "dbserver/schema/ops_create.h"
 #include "dbserver/transfer/db_transfer.h"
 #include "private_mariadb.h"
+#include "sql/sql_text.h"
 #include "test_support.h"
 
 namespace qmx {
@@ -71,8 +72,8 @@ class OperationFailuresTest : public ::testing::Test {
     server_ = testing::LoadPrivateMariaDb();
     root_.Connect({server_.host, server_.port, "", "root", server_.root_password, ""});
     DropLeftovers();
-    root_.Execute("create database " + std::string(kDatabase));
-    root_.Execute("use " + std::string(kDatabase));
+    root_.Execute("create database " + QuoteIdentifier(kDatabase));
+    root_.Execute("use " + QuoteIdentifier(kDatabase));
     BuildSchema(root_, "");
     Seed();
 
@@ -93,29 +94,28 @@ class OperationFailuresTest : public ::testing::Test {
   }
 
   void DropLeftovers() {
-    root_.Execute("drop database if exists " + std::string(kDatabase));
-    root_.Execute("drop user if exists " + std::string(kLocalUser) + "@localhost");
+    root_.Execute("drop database if exists " + QuoteIdentifier(kDatabase));
+    root_.Execute("drop user if exists " + QuoteIdentifier(kLocalUser) + "@localhost");
   }
 
   void Seed() {
-    for (const char* statement : {
-             "insert into tbl_user (userId, userName, postion) values ('kim', 'Kim', 'L'), "
-             "('lee', 'Lee', 'S')",
-             "insert into tbl_group (groupid, groupname) values ('g1', 'Team')",
-             "insert into tbl_group_user (groupId, userId) values ('g1', 'kim')",
-             "insert into tbl_suits (suit_key, suit_no, suit_name, view_type, write_user) "
-             "values ('s1', '1', 'A case', 'ALL', 'kim')",
-             "insert into tbl_person (per_key, per_kind, per_name) values ('p1', 'corp', 'A co')",
-             "insert into tbl_per_work (per_key, work_key, work_name) values ('p1', 'w1', 'HQ')",
-             "insert into tbl_client (cl_key, cl_name) values ('c1', 'A client')",
-             "insert into tbl_suit_per (suit_per_key, suit_key, per_key, work_key) "
-             "values ('sp1', 's1', 'p1', 'w1')",
-             "insert into tbl_user_note (send_user, post_user, content) values ('lee', 'kim', 'x')",
-             "insert into tbl_user_files (user_key, doc_name, write_user, view_type) "
-             "values ('f1', 'doc', 'kim', 'ALL')",
-         }) {
-      root_.Execute(statement);
-    }
+    static constexpr SqlFixed kRows[] = {
+        "insert into tbl_user (userId, userName, postion) values ('kim', 'Kim', 'L'), "
+        "('lee', 'Lee', 'S')",
+        "insert into tbl_group (groupid, groupname) values ('g1', 'Team')",
+        "insert into tbl_group_user (groupId, userId) values ('g1', 'kim')",
+        "insert into tbl_suits (suit_key, suit_no, suit_name, view_type, write_user) "
+        "values ('s1', '1', 'A case', 'ALL', 'kim')",
+        "insert into tbl_person (per_key, per_kind, per_name) values ('p1', 'corp', 'A co')",
+        "insert into tbl_per_work (per_key, work_key, work_name) values ('p1', 'w1', 'HQ')",
+        "insert into tbl_client (cl_key, cl_name) values ('c1', 'A client')",
+        "insert into tbl_suit_per (suit_per_key, suit_key, per_key, work_key) "
+        "values ('sp1', 's1', 'p1', 'w1')",
+        "insert into tbl_user_note (send_user, post_user, content) values ('lee', 'kim', 'x')",
+        "insert into tbl_user_files (user_key, doc_name, write_user, view_type) "
+        "values ('f1', 'doc', 'kim', 'ALL')",
+    };
+    for (const SqlFixed& rows : kRows) root_.Execute(rows);
   }
 
   // Runs every operation of `table` with its 1st, 2nd, ... statement failing,

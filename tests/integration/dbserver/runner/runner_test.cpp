@@ -14,13 +14,14 @@
 #include "common/memory_table_stream.h"
 #include "dbserver/runner/db_use.h"
 #include "private_mariadb.h"
+#include "sql/sql_text.h"
 #include "test_support.h"
 
 namespace qmx {
 namespace {
 
-constexpr const char* kDatabase = "qmx_runner";
-constexpr const char* kLocalUser = "qmxrunner";
+constexpr char kDatabase[] = "qmx_runner";
+constexpr char kLocalUser[] = "qmxrunner";
 
 MySqlTarget RootOverTcp(const testing::PrivateMariaDb& server) {
   return {server.host, server.port, "", "root", server.root_password, ""};
@@ -33,7 +34,7 @@ std::string Request(std::initializer_list<std::pair<std::string_view, std::strin
 }
 
 // The directory as a test creates it: a few columns of different kinds.
-void CreateUserTable(MySqlSession& root, const std::string& database) {
+void CreateUserTable(MySqlSession& root, const SqlText& database) {
   root.Execute("create table " + database +
                ".tbl_user (userId varchar(20) not null primary key, userName varchar(30),"
                " postion varchar(20), level_no int, birth date, chk enum('Y','N') default 'N',"
@@ -45,14 +46,14 @@ class RunnerTest : public ::testing::Test {
   void SetUp() override {
     server_ = testing::LoadPrivateMariaDb();
     root_.Connect(RootOverTcp(server_));
-    root_.Execute(std::string("drop database if exists ") + kDatabase);
-    root_.Execute(std::string("create database ") + kDatabase);
+    root_.Execute(SqlText("drop database if exists ") + kDatabase);
+    root_.Execute(SqlText("create database ") + kDatabase);
     CreateUserTable(root_, kDatabase);
-    root_.Execute(std::string("drop user if exists ") + kLocalUser + "@localhost");
-    root_.Execute(std::string("create user ") + kLocalUser + "@localhost identified by " +
+    root_.Execute(SqlText("drop user if exists ") + kLocalUser + "@localhost");
+    root_.Execute(SqlText("create user ") + kLocalUser + "@localhost identified by " +
                   root_.QuoteLiteral(local_password_));
-    root_.Execute(std::string("grant all on ") + kDatabase + ".* to " + kLocalUser + "@localhost");
-    root_.Execute(std::string("grant all on dataqmb.* to ") + kLocalUser + "@localhost");
+    root_.Execute(SqlText("grant all on ") + kDatabase + ".* to " + kLocalUser + "@localhost");
+    root_.Execute(SqlText("grant all on dataqmb.* to ") + kLocalUser + "@localhost");
 
     context_.temp_folder = temp_.Path();
     context_.settings.mysql_host = "LocalHost";
@@ -66,14 +67,14 @@ class RunnerTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    root_.Execute(std::string("drop database if exists ") + kDatabase);
-    root_.Execute(std::string("drop user if exists ") + kLocalUser + "@localhost");
+    root_.Execute(SqlText("drop database if exists ") + kDatabase);
+    root_.Execute(SqlText("drop user if exists ") + kLocalUser + "@localhost");
   }
 
   void InsertUsers() {
-    const std::string sql = std::string("insert into ") + kDatabase +
-                            ".tbl_user (userId, userName, postion, level_no, birth, chk, memo)"
-                            " values (?, ?, ?, ?, ?, ?, ?)";
+    const SqlText sql = SqlText("insert into ") + kDatabase +
+                        ".tbl_user (userId, userName, postion, level_no, birth, chk, memo)"
+                        " values (?, ?, ?, ?, ?, ?, ?)";
     const std::vector<std::vector<SqlParam>> rows = {
         {SqlParam::Text("kim"), SqlParam::Text(Ko("김정의")), SqlParam::Text(Ko("변호사")),
          SqlParam::Integer(1), SqlParam::Text("1970-03-01"), SqlParam::YesNo(true),

@@ -26,6 +26,7 @@
 #include "platform/window_endpoint.h"
 #include "private_mariadb.h"
 #include "sql/mysql_session.h"
+#include "sql/sql_text.h"
 #include "test_support.h"
 
 namespace qmx::testing {
@@ -34,7 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const char* kDatabase = "qmx_dsqmx_server";
+constexpr char kDatabase[] = "qmx_dsqmx_server";
 constexpr int kExitAlreadyRunning = 2;
 constexpr int kExitMySqlNotRunning = 3;
 const std::regex kUploadName(R"(\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\}\.\$\$\$)");
@@ -188,18 +189,18 @@ class DsQmxResultFileTest : public DsQmxServerTest {
   void SetUp() override {
     PrivateMariaDb server = LoadPrivateMariaDb();
     root_.Connect({server.host, server.port, "", "root", server.root_password, ""});
-    root_.Execute(std::string("drop database if exists ") + kDatabase);
-    root_.Execute(std::string("create database ") + kDatabase);
-    root_.Execute(std::string("create table ") + kDatabase +
+    root_.Execute(SqlText("drop database if exists ") + kDatabase);
+    root_.Execute(SqlText("create database ") + kDatabase);
+    root_.Execute(SqlText("create table ") + kDatabase +
                   ".tbl_user (userId varchar(20) not null primary key, userName varchar(30))");
-    root_.Execute(std::string("insert into ") + kDatabase + ".tbl_user values (?, ?), (?, ?)",
+    root_.Execute(SqlText("insert into ") + kDatabase + ".tbl_user values (?, ?), (?, ?)",
                   std::vector<SqlParam>{SqlParam::Text("kim"), SqlParam::Text(Ko("김변호사")),
                                         SqlParam::Text("lee"), SqlParam::Text(Ko("이사무장"))});
     DsQmxServerTest::SetUp();
   }
   void TearDown() override {
     DsQmxServerTest::TearDown();
-    root_.Execute(std::string("drop database if exists ") + kDatabase);
+    root_.Execute(SqlText("drop database if exists ") + kDatabase);
   }
 
   std::string AllUsers() const {

@@ -14,6 +14,7 @@
 #include "common/packed_lines.h"
 #include "people_test_database.h"
 #include "reply_reading.h"
+#include "sql/sql_text.h"
 
 namespace qmx::testing {
 namespace {
@@ -44,7 +45,7 @@ FieldList PartyFields(std::string_view kind, std::string_view name) {
 
 class SuitPartiesTest : public ::testing::Test {
  protected:
-  std::string One(std::string_view sql, std::string_view key) {
+  std::string One(const SqlText& sql, std::string_view key) {
     const SqlParam params[] = {SqlParam::Text(key)};
     return db_.One(sql, params);
   }
@@ -320,7 +321,7 @@ TEST_F(SuitPartiesTest, CaseClientLinkIsSetShownAndCleared) {
   const DbReply set = db_.Call("rstSuitClient", link);
   ASSERT_EQ(set.Status(), "rstSuitClient") << set.failure;
   EXPECT_TRUE(set.ReplyText().Empty());
-  const std::string linked =
+  const SqlText linked =
       "select concat_ws('|', cl_type, cl_typetext, cl_key, work_key, "
       "cl_note) from tbl_suits where suit_key = 's1'";
   EXPECT_EQ(db_.One(linked), "A|" + Ko("의뢰인") + "|c1|cw1|note one\r\nnote two\r\n");

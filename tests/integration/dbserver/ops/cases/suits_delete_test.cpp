@@ -7,6 +7,7 @@
 
 #include "common/field_list.h"
 #include "people_test_database.h"
+#include "sql/sql_text.h"
 #include "suit_test_rows.h"
 #include "test_support.h"
 
@@ -47,7 +48,8 @@ class SuitsDeleteTest : public ::testing::Test {
   }
   std::string Count(const char* table, const std::string& key) {
     const SqlParam params[] = {SqlParam::Text(key)};
-    return db_.One(std::string("select count(*) from ") + table + " where suit_key = ?", params);
+    return db_.One("select count(*) from " + QuoteIdentifier(table) + " where suit_key = ?",
+                   params);
   }
   std::filesystem::path Stored(const std::string& file_key) const {
     return folder_.Path() / file_key;

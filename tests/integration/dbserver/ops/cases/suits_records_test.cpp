@@ -12,6 +12,7 @@
 #include "common/field_list.h"
 #include "common/packed_lines.h"
 #include "people_test_database.h"
+#include "sql/sql_text.h"
 #include "suit_test_rows.h"
 
 namespace qmx::testing {
@@ -51,8 +52,8 @@ class SuitsRecordsTest : public ::testing::Test {
  protected:
   std::string Column(std::string_view key, std::string_view column) {
     const SqlParam params[] = {SqlParam::Text(key)};
-    return Cp949ToUtf8(
-        db_.One("select " + std::string(column) + " from tbl_suits where suit_key = ?", params));
+    return Cp949ToUtf8(db_.One(
+        "select " + QuoteIdentifier(column) + " from tbl_suits where suit_key = ?", params));
   }
 
   PeopleTestDatabase db_{"qmx_suits_records"};

@@ -12,6 +12,7 @@
 #include "common/field_list.h"
 #include "people_test_database.h"
 #include "reply_reading.h"
+#include "sql/sql_text.h"
 
 namespace qmx::testing {
 namespace {
@@ -23,10 +24,10 @@ constexpr std::string_view kWorkAndSuitSections[] = {"Work", "Suits"};
 // One address book: its tables, its operations, and how a case names one of
 // its entries (and the contact through which it does).
 struct AddressBook {
-  std::string_view key;  // "per_key" or "cl_key"
-  std::string seed;      // entries o1 (contacts w1, w2), o2 (w3), o3; cases s1, s2, s3
-  std::string_view entries_and_contacts;  // "select <key>, work_key" over both tables
-  std::string_view links;                 // "select <key>, work_key" of the cases
+  std::string_view key;           // "per_key" or "cl_key"
+  std::vector<SqlFixed> seed;     // entries o1 (contacts w1, w2), o2 (w3), o3; cases s1, s2, s3
+  SqlFixed entries_and_contacts;  // "entry:contact" over both tables
+  SqlFixed links;                 // "entry:contact" of the cases
   std::string_view work_and_suit;
   std::string_view work_suit;
   std::string_view delete_contacts;
@@ -40,48 +41,49 @@ Names Sorted(Names names) {
 
 const AddressBook kBooks[] = {
     {"per_key",
-     "insert into tbl_person (per_key, per_name) values ('o1', 'One'), ('o2', 'Two'), "
-     "('o3', 'Three');"
-     "insert into tbl_per_work (per_key, work_key) values ('o1', 'w1'), ('o1', 'w2'), "
-     "('o2', 'w3');"
-     "insert into tbl_per_agent (per_key, agent_key, agent_kind) values ('o1', 'a1', 'per');"
-     "insert into tbl_suits (suit_key) values ('s1'), ('s2'), ('s3');"
-     "insert into tbl_suit_per (suit_per_key, suit_key, per_key, work_key) values "
-     "('sp1', 's1', 'o1', 'w1'), ('sp2', 's2', 'o1', 'w2'), ('sp3', 's3', 'o2', 'w3')",
+     {"insert into tbl_person (per_key, per_name) values ('o1', 'One'), ('o2', 'Two'), "
+      "('o3', 'Three')",
+      "insert into tbl_per_work (per_key, work_key) values ('o1', 'w1'), ('o1', 'w2'), "
+      "('o2', 'w3')",
+      "insert into tbl_per_agent (per_key, agent_key, agent_kind) values ('o1', 'a1', 'per')",
+      "insert into tbl_suits (suit_key) values ('s1'), ('s2'), ('s3')",
+      "insert into tbl_suit_per (suit_per_key, suit_key, per_key, work_key) values "
+      "('sp1', 's1', 'o1', 'w1'), ('sp2', 's2', 'o1', 'w2'), ('sp3', 's3', 'o2', 'w3')"},
      "select concat_ws(':', p.per_key, w.work_key) from tbl_person p left join tbl_per_work w "
      "on w.per_key = p.per_key union all select concat('agent:', agent_key) from tbl_per_agent",
-     "select concat(per_key, ':', work_key) from tbl_suit_per", "findPersonWorkAndSuit",
-     "findPersonWorkSuit", "delPersonWork", "delClientsPerson"},
+     "select concat(per_key, ':', work_key) from tbl_suit_per",
+     "findPersonWorkAndSuit",
+     "findPersonWorkSuit",
+     "delPersonWork",
+     "delClientsPerson"},
     {"cl_key",
-     "insert into tbl_client (cl_key, cl_name) values ('o1', 'One'), ('o2', 'Two'), "
-     "('o3', 'Three');"
-     "insert into tbl_client_work (cl_key, work_key) values ('o1', 'w1'), ('o1', 'w2'), "
-     "('o2', 'w3');"
-     "insert into tbl_suits (suit_key, cl_key, work_key) values ('s1', 'o1', 'w1'), "
-     "('s2', 'o1', 'w2'), ('s3', 'o2', 'w3')",
+     {"insert into tbl_client (cl_key, cl_name) values ('o1', 'One'), ('o2', 'Two'), "
+      "('o3', 'Three')",
+      "insert into tbl_client_work (cl_key, work_key) values ('o1', 'w1'), ('o1', 'w2'), "
+      "('o2', 'w3')",
+      "insert into tbl_suits (suit_key, cl_key, work_key) values ('s1', 'o1', 'w1'), "
+      "('s2', 'o1', 'w2'), ('s3', 'o2', 'w3')"},
      "select concat_ws(':', c.cl_key, w.work_key) from tbl_client c left join tbl_client_work w "
      "on w.cl_key = c.cl_key",
-     "select concat(cl_key, ':', work_key) from tbl_suits", "findClientWorkAndSuit",
-     "findClientWorkSuit", "delClientWork", "delClientsClient"},
+     "select concat(cl_key, ':', work_key) from tbl_suits",
+     "findClientWorkAndSuit",
+     "findClientWorkSuit",
+     "delClientWork",
+     "delClientsClient"},
 };
 
 class AddressBookLinksTest : public ::testing::Test {
  protected:
   // The book's rows alone: both books share the cases' table.
   void Seed(const AddressBook& book) {
-    for (const char* table : {"tbl_person", "tbl_per_work", "tbl_per_agent", "tbl_client",
-                              "tbl_client_work", "tbl_suits", "tbl_suit_per"}) {
-      db_.Execute(std::string("delete from ") + table);
-    }
-    std::string_view statements = book.seed;
-    while (!statements.empty()) {
-      const size_t end = statements.find(';');
-      db_.Execute(statements.substr(0, end));
-      statements = end == std::string_view::npos ? "" : statements.substr(end + 1);
-    }
+    static constexpr SqlFixed kTables[] = {"tbl_person",  "tbl_per_work",    "tbl_per_agent",
+                                           "tbl_client",  "tbl_client_work", "tbl_suits",
+                                           "tbl_suit_per"};
+    for (const SqlFixed& table : kTables) db_.Execute("delete from " + table);
+    for (const SqlFixed& rows : book.seed) db_.Execute(rows);
   }
 
-  Names Column(std::string_view sql) {
+  Names Column(const SqlText& sql) {
     Names values;
     const SqlResult result = db_.Query(sql);
     for (const auto& row : result.rows) values.push_back(row.at(0).value_or(""));

@@ -8,6 +8,7 @@
 #include "common/field_list.h"
 #include "common/memory_table_stream.h"
 #include "people_test_database.h"
+#include "sql/sql_text.h"
 
 namespace qmx::testing {
 namespace {
@@ -46,7 +47,7 @@ class GroupsTest : public ::testing::Test {
     return reply.ReplyText().Get("Rtn");
   }
   std::string Count(const char* table) {
-    return db_.One(std::string("select count(*) from ") + table);
+    return db_.One("select count(*) from " + QuoteIdentifier(table));
   }
 
   PeopleTestDatabase db_{"qmx_people_groups"};

@@ -22,9 +22,9 @@ namespace qmx::testing {
 namespace {
 
 // The central database that Host "WAN" reaches; other tests use it too.
-constexpr const char* kCentralDatabase = "test";
-constexpr const char* kRegistryTables[] = {"tbl_qmb_userinfo", "tbl_qmb_customer",
-                                           "tbl_qmb_serverinfo"};
+constexpr SqlFixed kCentralDatabase = "test";
+constexpr SqlFixed kRegistryTables[] = {"tbl_qmb_userinfo", "tbl_qmb_customer",
+                                        "tbl_qmb_serverinfo"};
 constexpr uint16_t kDefaultKey = 4660;
 
 // The program keeps the built-in multiplier and addend.
@@ -46,8 +46,8 @@ class LoginTest : public ::testing::Test {
   LoginTest() : server_(LoadPrivateMariaDb()), installation_(CentralSettings(server_)) {
     session_.Connect(
         {server_.host, server_.port, server_.socket, "root", server_.root_password, ""});
-    session_.Execute(std::string("create database if not exists ") + kCentralDatabase);
-    session_.Execute(std::string("use ") + kCentralDatabase);
+    session_.Execute("create database if not exists " + kCentralDatabase);
+    session_.Execute("use " + kCentralDatabase);
     DropRegistry();
     session_.Execute(
         "create table tbl_qmb_userinfo (user_id varchar(50), user_pw varchar(255), "
@@ -70,8 +70,7 @@ class LoginTest : public ::testing::Test {
   }
 
   void DropRegistry() {
-    for (const char* table : kRegistryTables)
-      session_.Execute(std::string("drop table if exists ") + table);
+    for (SqlFixed table : kRegistryTables) session_.Execute("drop table if exists " + table);
   }
 
   void AddUser(const std::string& user_id, const std::string& password,

@@ -19,12 +19,13 @@
 #include "private_mariadb.h"
 #include "sql/mysql_session.h"
 #include "sql/office_tables.h"
+#include "sql/sql_text.h"
 #include "test_support.h"
 
 namespace qmx::testing {
 namespace {
 
-constexpr const char* kDatabase = "qmx_user_files";
+constexpr char kDatabase[] = "qmx_user_files";
 
 std::string Today() {
   const SaveTime now = LocalSaveTime();
@@ -41,16 +42,16 @@ class UserFilesTest : public ::testing::Test {
   void SetUp() override {
     MySqlSession admin;
     admin.Connect({server_.host, server_.port, "", "root", server_.root_password, ""});
-    admin.Execute(std::string("drop database if exists ") + kDatabase);
-    admin.Execute(std::string("create database ") + kDatabase);
+    admin.Execute(SqlText("drop database if exists ") + kDatabase);
+    admin.Execute(SqlText("create database ") + kDatabase);
     root_.Connect({server_.host, server_.port, "", "root", server_.root_password, kDatabase});
-    for (const std::string& statement : SchemaStatements("")) root_.Execute(statement);
+    for (const SqlText& statement : SchemaStatements("")) root_.Execute(statement);
     program_ = std::make_unique<DsQmxProcess>(installation_);
     ASSERT_TRUE(program_->WaitUntilListening()) << program_->Stderr();
   }
   void TearDown() override {
     program_.reset();
-    root_.Execute(std::string("drop database if exists ") + kDatabase);
+    root_.Execute(SqlText("drop database if exists ") + kDatabase);
   }
 
   // Sends a DBUse request with `fields` and, when given, an upload block.
