@@ -246,31 +246,6 @@ class Collector : public SqlRowSink {
 
 }  // namespace
 
-SqlParam SqlParam::Text(std::string_view bytes) {
-  SqlParam param(Kind::kText);
-  param.text_ = bytes;
-  return param;
-}
-
-SqlParam SqlParam::Integer(int64_t value) {
-  SqlParam param(Kind::kInteger);
-  param.integer_ = value;
-  return param;
-}
-
-SqlParam SqlParam::Double(double value) {
-  SqlParam param(Kind::kDouble);
-  param.double_ = value;
-  return param;
-}
-
-std::optional<size_t> SqlResult::ColumnIndex(std::string_view name) const {
-  for (size_t i = 0; i < columns.size(); ++i) {
-    if (EqualsIgnoreAsciiCase(columns[i].name, name)) return i;
-  }
-  return std::nullopt;
-}
-
 void InitMySqlLibrary() {
   static std::once_flag once;
   std::call_once(once, [] {

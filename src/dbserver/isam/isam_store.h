@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "sql/mysql_session.h"
+#include "sql/sql_values.h"
 #include "sql/sql_text.h"
 
 struct sqlite3;

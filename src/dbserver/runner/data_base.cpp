@@ -4,8 +4,9 @@ namespace qmx {
 
 void RunOperation(TDataBase& handler, std::string_view proc, const std::string& field_value) {
   // Whatever fails here is answered by the reply fields as they stand: an
-  // operation sets "Error" first, and a session that was not opened leaves
-  // "ErrorDb". The session of a failed run closes when the handler goes.
+  // operation's failure status is in place before it runs, and a session
+  // that was not opened leaves "ErrorDb". The session of a failed run closes
+  // when the handler goes.
   try {
     handler.StartReply();
     const OperationRequest request(FieldList::FromText(field_value));
