@@ -6,6 +6,12 @@
 
 namespace qmx {
 
+TcpConnection::TcpConnection(std::shared_ptr<asio::io_context> io, asio::ip::tcp::socket socket,
+                             std::chrono::milliseconds send_stall_limit)
+    : io_(std::move(io)), socket_(std::move(socket)) {
+  platform::SetSendTimeout(socket_.native_handle(), send_stall_limit);
+}
+
 size_t TcpConnection::ReadSome(std::span<char> buffer) {
   asio::error_code error;
   size_t count = socket_.read_some(asio::buffer(buffer.data(), buffer.size()), error);
@@ -21,7 +27,7 @@ void TcpConnection::WriteAll(std::string_view bytes) {
 
 void TcpConnection::WriteUnlocked(std::string_view bytes) {
   try {
-    platform::SendAll(socket_.native_handle(), bytes, send_stall_limit_);
+    platform::SendAll(socket_.native_handle(), bytes);
   } catch (const std::system_error& error) {
     // Ended in both directions, so that the connection's reader sees the end
     // too and a peer that stopped reading holds nothing of ours.

@@ -21,9 +21,9 @@ class TcpConnection : public ByteStream {
   // worker may hold the connection after the listener has gone. A write
   // fails, and ends the connection, when the peer takes no byte for
   // `send_stall_limit`: a client that stops reading holds no writer for ever.
+  // Throws std::system_error when the socket takes no send timeout.
   TcpConnection(std::shared_ptr<asio::io_context> io, asio::ip::tcp::socket socket,
-                std::chrono::milliseconds send_stall_limit)
-      : io_(std::move(io)), socket_(std::move(socket)), send_stall_limit_(send_stall_limit) {}
+                std::chrono::milliseconds send_stall_limit);
 
   // Only the connection's own thread reads. The end of the peer or a Close
   // reads as the end (0).
@@ -61,7 +61,6 @@ class TcpConnection : public ByteStream {
   // socket's descriptor, which the socket object leaves unchanged until it is
   // destroyed; so they may run on different threads at once.
   asio::ip::tcp::socket socket_;
-  std::chrono::milliseconds send_stall_limit_;
   std::mutex write_mutex_;
   std::atomic<bool> open_{true};
 };

@@ -71,13 +71,14 @@ std::shared_ptr<TcpConnection> TcpListener::Admit(asio::ip::tcp::socket socket) 
   // A reply is a line and then a file: without this the file's first segment
   // would wait for the client's acknowledgement of the line.
   socket.set_option(asio::ip::tcp::no_delay(true), error);
+  std::shared_ptr<TcpConnection> connection;
   try {
     platform::EnableKeepAlive(socket.native_handle(), kKeepAliveIdle, kKeepAliveInterval,
                               kKeepAliveProbes);
+    connection = std::make_shared<TcpConnection>(io_, std::move(socket), limits_.send_timeout);
   } catch (const std::system_error&) {
     return nullptr;  // a socket that takes no options is broken already
   }
-  auto connection = std::make_shared<TcpConnection>(io_, std::move(socket), limits_.send_timeout);
   std::lock_guard lock(clients_mutex_);
   clients_.push_back(connection);
   return connection;

@@ -8,10 +8,14 @@
 
 namespace qmx::platform {
 
+// Makes a write on the socket give up when the peer takes no byte for
+// `stall_limit`.
+void SetSendTimeout(int native_handle, std::chrono::milliseconds stall_limit);
+
 // Writes all of `bytes` to the connected socket `native_handle`. Throws
 // std::system_error when the connection fails, or with std::errc::timed_out
-// when the peer takes no byte for `stall_limit`. Never raises SIGPIPE.
-void SendAll(int native_handle, std::string_view bytes, std::chrono::milliseconds stall_limit);
+// when the send timeout passes without progress. Never raises SIGPIPE.
+void SendAll(int native_handle, std::string_view bytes);
 
 // Keepalive probes on the socket: the first after `idle` without traffic,
 // then every `interval`, the connection ending after `count` unanswered ones.

@@ -2,8 +2,8 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 
 #include <cerrno>
 #include <string>
@@ -22,25 +22,25 @@ void SetIntOption(int native_handle, int level, int name, int value, const char*
 
 }  // namespace
 
-void SendAll(int native_handle, std::string_view bytes, std::chrono::milliseconds stall_limit) {
+void SetSendTimeout(int native_handle, std::chrono::milliseconds stall_limit) {
+  timeval limit{};
+  limit.tv_sec = static_cast<time_t>(stall_limit.count() / 1000);
+  limit.tv_usec = static_cast<suseconds_t>(stall_limit.count() % 1000 * 1000);
+  if (setsockopt(native_handle, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0)
+    ThrowErrno("SO_SNDTIMEO");
+}
+
+void SendAll(int native_handle, std::string_view bytes) {
   while (!bytes.empty()) {
-    // Never blocks: the wait for room is the poll below, which has a limit.
-    const ssize_t sent =
-        send(native_handle, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    // Blocks until the peer takes some bytes, at most the send timeout.
+    const ssize_t sent = send(native_handle, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (sent > 0) {
       bytes.remove_prefix(static_cast<size_t>(sent));
-      continue;
-    }
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) ThrowErrno("send");
-    pollfd room{native_handle, POLLOUT, 0};
-    const int ready = poll(&room, 1, static_cast<int>(stall_limit.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) ThrowErrno("poll");
-    if (ready == 0) {
-      throw std::system_error(
-          std::make_error_code(std::errc::timed_out),
-          "the peer took nothing for " + std::to_string(stall_limit.count()) + " ms");
+    } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      throw std::system_error(std::make_error_code(std::errc::timed_out),
+                              "the peer took nothing within the send timeout");
+    } else if (!(sent < 0 && errno == EINTR)) {
+      ThrowErrno("send");
     }
   }
 }
