@@ -63,7 +63,7 @@ MySqlProcess=mariadbd,mysqld
 MySqlDataDir=$run/mariadb/data
 LocalUser=opQMB
 LocalPassword=$local_password
-DispatchPauseMs=25
+DispatchPauseMs=0
 INI
   echo "Wrote the settings file $TARVO_REGISTRY"
 fi

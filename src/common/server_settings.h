@@ -35,7 +35,8 @@ struct ServerSettings {
   uint16_t scramble_addend = 22719;
   std::optional<uint16_t> scramble_default_key;
   std::optional<uint16_t> customer_key;  // the key of the scrambled customer number
-  int dispatch_pause_ms = 25;
+  // An optional throttle: the dispatcher starts each request as it arrives.
+  int dispatch_pause_ms = 0;
   // A client that takes no byte of its reply for this long is dropped.
   int send_timeout_seconds = 60;
 };

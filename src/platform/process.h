@@ -23,4 +23,9 @@ std::vector<ProcessEntry> ListProcesses();
 std::string StartProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& working_dir);
 
+// Files and folders that this process creates from now on are for its own
+// account only (0600, 0700): uploads, results and stored documents hold the
+// office's data. Programs it starts inherit the rule.
+void KeepNewFilesPrivate();
+
 }  // namespace qmx::platform

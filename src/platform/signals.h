@@ -1,5 +1,6 @@
 // Requests to end the program that arrive as signals (the end of the Windows
-// session in the design): SIGTERM and SIGINT become calls of one function.
+// session in the design): SIGTERM, SIGINT and SIGHUP become calls of one
+// function.
 #pragma once
 
 #include <functional>
@@ -9,7 +10,7 @@ namespace qmx::platform {
 
 class SignalWatcher {
  public:
-  // Blocks SIGTERM and SIGINT in the calling thread, so create it before any
+  // Blocks SIGTERM, SIGINT and SIGHUP in the calling thread, so create it before any
   // other thread starts (threads inherit the mask), and calls `on_signal` on
   // a thread of its own for each one that arrives. SIGPIPE is ignored from
   // then on: a write to a closed connection is an error of that write, not the

@@ -9,6 +9,7 @@
 #include "common/server_settings.h"
 #include "common/shell_start.h"
 #include "dbserver/server/local_database.h"
+#include "dbserver/server/stale_files.h"
 #include "platform/process.h"
 #include "platform/program_path.h"
 
@@ -42,6 +43,7 @@ int DsQmxApp::Run() {
 }
 
 bool DsQmxApp::Start(int& exit_code) {
+  platform::KeepNewFilesPrivate();
   lock_ = platform::InstanceLock::TryAcquire(kInstanceName);
   if (!lock_) {
     exit_code = kExitAlreadyRunning;
@@ -82,6 +84,8 @@ std::shared_ptr<DbServerContext> DsQmxApp::MakeContext(std::string& start_state,
   context->temp_folder = context->program_folder.parent_path() / "Temp";
   context->data_folder = context->program_folder.parent_path() / "Data";
   context->settings = LoadServerSettings();
+  // Only the instance that holds the lock gets here: no request of ours is running.
+  RemoveStaleRequestFiles(context->temp_folder);
   isam_ = std::make_unique<IsamStore>(context->data_folder);
   context->isam = isam_.get();
 

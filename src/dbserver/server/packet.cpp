@@ -1,7 +1,6 @@
 #include "dbserver/server/packet.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <system_error>
 
 namespace qmx {
@@ -11,12 +10,6 @@ namespace {
 constexpr std::chrono::milliseconds kFullWait{5};
 
 }  // namespace
-
-void DiscardUpload(const PacketRequest& request) {
-  if (request.UploadFile.empty()) return;
-  std::error_code ignored;  // already gone is as good as deleted
-  std::filesystem::remove(request.UploadFile, ignored);
-}
 
 bool TPacketList::Add(std::unique_ptr<TPacketItem>&& item) {
   std::lock_guard lock(mutex_);
@@ -82,7 +75,7 @@ bool TDbThread::StartNext() {
     // No thread could be made: the request is lost, and its client sees the
     // connection end rather than wait for a reply that never comes.
     if (item->Request().Connection) item->Request().Connection->Close();
-    DiscardUpload(item->Request());
+    DeleteUploadFile(item->Request().UploadFile);
   }
   return true;
 }
@@ -115,7 +108,11 @@ TPacket::EntryOperation TPacket::FindEntry(std::string_view cmd) {
 void TPacket::Dispatch(std::shared_ptr<TcpConnection> connection, const FieldList& request,
                        std::string upload_file) {
   EntryOperation entry = FindEntry(request.Get("Cmd"));
-  if (entry == nullptr) return;
+  if (entry == nullptr) {
+    // No reply, but no file left behind either: nothing will ever take it.
+    DeleteUploadFile(upload_file);
+    return;
+  }
   (this->*entry)({std::move(connection), std::move(upload_file), request.Get("Proc"),
                   request.Get("FieldValue")});
 }
@@ -125,7 +122,7 @@ void TPacket::Execute(PacketRequest request) {
   std::unique_ptr<TPacketItem> item = std::make_unique<Item>(std::move(request));
   // A full queue loses the request without a reply, as any error while
   // queuing does; Add leaves a refused item with us.
-  if (!list_.Add(std::move(item))) DiscardUpload(item->Request());
+  if (!list_.Add(std::move(item))) DeleteUploadFile(item->Request().UploadFile);
 }
 
 void TPacket::Start() {
@@ -135,7 +132,8 @@ void TPacket::Start() {
 
 bool TPacket::Stop(std::chrono::milliseconds limit) {
   dispatcher_.reset();
-  for (const std::unique_ptr<TPacketItem>& item : list_.TakeAll()) DiscardUpload(item->Request());
+  for (const std::unique_ptr<TPacketItem>& item : list_.TakeAll())
+    DeleteUploadFile(item->Request().UploadFile);
   return workers_.WaitAll(limit);
 }
 

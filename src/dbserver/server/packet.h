@@ -109,7 +109,7 @@ class TPacket {
   static EntryOperation FindEntry(std::string_view cmd);
 
   // Queues the request with its family; a request whose Cmd names no family
-  // is ignored (no reply; its upload file stays).
+  // gets no reply, and its upload file is deleted.
   void Dispatch(std::shared_ptr<TcpConnection> connection, const FieldList& request,
                 std::string upload_file);
 
@@ -132,8 +132,5 @@ class TPacket {
   ThreadSet workers_;
   std::unique_ptr<TDbThread> dispatcher_;
 };
-
-// Deletes a dropped request's upload file.
-void DiscardUpload(const PacketRequest& request);
 
 }  // namespace qmx

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -69,6 +70,12 @@ void WriteReply(TcpConnection& connection, const TDataBase& handler, ResultFile&
 
 }  // namespace
 
+void DeleteUploadFile(const std::string& path) {
+  if (path.empty()) return;
+  std::error_code ignored;  // already gone is as good as deleted
+  std::filesystem::remove(path, ignored);
+}
+
 void TPacketThread::Execute() {
   try {
     RunRequest();
@@ -77,6 +84,9 @@ void TPacketThread::Execute() {
     // its connection end instead of a reply.
     if (request_.Connection->IsOpen()) request_.Connection->Close();
   }
+  // An operation that takes the upload deletes it; one that does not (or a
+  // family that passes none on) must not leave it in Temp for ever.
+  DeleteUploadFile(request_.UploadFile);
 }
 
 // The handler object is released when the reply has been written; that

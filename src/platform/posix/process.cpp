@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,6 +137,10 @@ std::string StartProgram(const std::string& program, const std::vector<std::stri
   }
   if (got == static_cast<ssize_t>(sizeof(error))) return ErrorText(error);
   return {};
+}
+
+void KeepNewFilesPrivate() {
+  umask(077);
 }
 
 }  // namespace qmx::platform

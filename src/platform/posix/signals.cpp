@@ -47,6 +47,8 @@ SignalWatcher::SignalWatcher(std::function<void()> on_signal) : state_(std::make
   sigemptyset(&set);
   sigaddset(&set, SIGTERM);
   sigaddset(&set, SIGINT);
+  // A closed terminal or a service manager's reload: end in order, not at once.
+  sigaddset(&set, SIGHUP);
   if (int error = pthread_sigmask(SIG_BLOCK, &set, nullptr); error != 0) {
     throw std::system_error(error, std::generic_category(), "block signals");
   }

@@ -267,7 +267,7 @@ TEST(ServerSettings, DefaultsWhenAbsent) {
   EXPECT_EQ(settings.scramble_addend, 22719);
   EXPECT_EQ(settings.scramble_default_key, std::nullopt);
   EXPECT_EQ(settings.customer_key, std::nullopt);
-  EXPECT_EQ(settings.dispatch_pause_ms, 25);
+  EXPECT_EQ(settings.dispatch_pause_ms, 0);
   EXPECT_EQ(settings.send_timeout_seconds, 60);
 }
 
@@ -300,7 +300,7 @@ TEST(ServerSettings, ValuesAreReadAndMalformedOnesFallBack) {
   EXPECT_EQ(settings.scramble_addend, 0);
   EXPECT_EQ(settings.scramble_default_key, 65535);
   EXPECT_EQ(settings.customer_key, std::nullopt);
-  EXPECT_EQ(settings.dispatch_pause_ms, 25);
+  EXPECT_EQ(settings.dispatch_pause_ms, 0);
   EXPECT_EQ(settings.send_timeout_seconds, 60);  // below its least value, 1
 }
 

@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <random>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -38,7 +37,6 @@ using namespace std::chrono_literals;
 constexpr char kDatabase[] = "qmx_dsqmx_server";
 constexpr int kExitAlreadyRunning = 2;
 constexpr int kExitMySqlNotRunning = 3;
-const std::regex kUploadName(R"(\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\}\.\$\$\$)");
 
 // A request that reaches the session and finds no such operation: "ErrorDb".
 std::string UnknownOperation(std::string_view cmd = "DBUse", std::string_view file_size = "") {
@@ -126,9 +124,9 @@ TEST_F(DsQmxServerTest, RequestCutWithTheContinuationMarkIsAnswered) {
   EXPECT_EQ(reply.Status(), "ErrorDb");
 }
 
-TEST_F(DsQmxServerTest, UploadBlocksLandInTempAndTheNextRequestFollows) {
+TEST_F(DsQmxServerTest, UploadsThatNoOperationTakesAreDeletedAndTheNextRequestFollows) {
   // Neither request uses its block (there is no such operation, no such
-  // family), so both files stay for an operation to delete.
+  // family): neither file may stay in Temp.
   DbTestClient client(Port());
   client.Send(UnknownOperation("DBUse", "12") + "hello\r\nworld" +
               RequestLine("NoSuchFamily", "x", "", "5") + "?\r\n?\x07" + UnknownOperation());
@@ -138,13 +136,7 @@ TEST_F(DsQmxServerTest, UploadBlocksLandInTempAndTheNextRequestFollows) {
     EXPECT_EQ(reply.Status(), "ErrorDb");
   }
   EXPECT_EQ(client.ReadReply(300ms).failure, "no reply within 300 ms");
-  std::multiset<std::string> contents;
-  for (const fs::path& file : installation_.TempFiles()) {
-    EXPECT_TRUE(std::regex_match(file.filename().string(), kUploadName)) << file;
-    std::ifstream in(file, std::ios::binary);
-    contents.insert(std::string(std::istreambuf_iterator<char>(in), {}));
-  }
-  EXPECT_EQ(contents, (std::multiset<std::string>{"hello\r\nworld", "?\r\n?\x07"}));
+  EXPECT_TRUE(installation_.WaitUntilNoTempFiles("")) << installation_.TempFiles().size();
 }
 
 TEST_F(DsQmxServerTest, MalformedAndOverlongLinesAreDropped) {
@@ -301,6 +293,32 @@ TEST_F(DsQmxServerTest, SigtermEndsTheProgramLikeClose) {
   EXPECT_EQ(program_->WaitForExit(), 0);
   EXPECT_TRUE(open_client.SeesEnd());
   EXPECT_FALSE(platform::IsWindowAlive(program_->Pid()));
+}
+
+// A closed terminal or a service manager's reload ends the program in order
+// too, its window endpoint removed, instead of killing it where it stands.
+TEST_F(DsQmxServerTest, SighupEndsTheProgramLikeClose) {
+  DbTestClient open_client(Port());
+  const std::string hang_up = "kill -HUP " + std::to_string(program_->Pid());
+  ASSERT_EQ(std::system(hang_up.c_str()), 0);
+  EXPECT_EQ(program_->WaitForExit(), 0);
+  EXPECT_TRUE(open_client.SeesEnd());
+  EXPECT_FALSE(fs::exists(platform::WindowEndpointPath(program_->Pid())));
+}
+
+// Uploads and results that an earlier run left behind go at the next start;
+// the updater's hand-over files and anything else stay.
+TEST(DsQmxStaleFilesTest, StartRemovesTheRequestFilesOfAnEarlierRun) {
+  DsQmxInstallation installation;
+  const std::string guid = "{5C1E0A34-1111-4E2B-9A57-0C7D2B9F4A10}";
+  for (const std::string& name :
+       {guid + ".$$$", guid + ".D$$", guid + ".upt", std::string("notes.$$$")})
+    std::ofstream(installation.Temp() / name) << "left";
+  DsQmxProcess program(installation);
+  ASSERT_TRUE(program.WaitUntilListening()) << program.Stderr();
+  std::set<std::string> left;
+  for (const fs::path& file : installation.TempFiles()) left.insert(file.filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{guid + ".upt", "notes.$$$"}));
 }
 
 // The private server's executable name and data folder, as start-up finds them.

@@ -143,9 +143,12 @@ TEST(DsQmxDispatchTest, DispatchQueuesKnownFamiliesOnly) {
   test::WriteTextFile(upload, "twelve bytes");
   TPacket packet(WorkerEnvironment{}, 25ms);  // not started: items stay queued
 
-  packet.Dispatch(nullptr, RequestFields("NoSuchFamily"), upload.string());
+  // No family: no request, and no upload left behind for ever.
+  fs::path orphan = temp.Path() / "{ORPHAN}.$$$";
+  test::WriteTextFile(orphan, "twelve bytes");
+  packet.Dispatch(nullptr, RequestFields("NoSuchFamily"), orphan.string());
   EXPECT_EQ(packet.Queue().Count(), 0u);
-  EXPECT_TRUE(fs::exists(upload));  // no family: the upload file stays
+  EXPECT_FALSE(fs::exists(orphan));
 
   packet.Dispatch(nullptr, RequestFields("dbuse"), upload.string());
   ASSERT_EQ(packet.Queue().Count(), 1u);

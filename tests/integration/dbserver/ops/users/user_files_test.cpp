@@ -105,6 +105,9 @@ TEST_F(UserFilesTest, DocumentIsStoredReplacedOpenedAndDeleted) {
   EXPECT_EQ(added.Status(), "addUserFile");
   EXPECT_TRUE(added.ReplyText().Empty());
   EXPECT_EQ(test::ReadTextFile(Stored(key)), "first bytes");
+  // A stored document is for the service account only.
+  EXPECT_EQ(std::filesystem::status(Stored(key)).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   std::map<std::string, std::string> row = Row(key);
   EXPECT_EQ(row["doc_content"], Ko("첫 줄") + "\r\n" + Ko("둘째 줄") + "\r\n");
   EXPECT_EQ(row["doc_name"], Ko("계약서"));
