@@ -69,6 +69,13 @@ bool TDbThread::StartNext() {
   if (workers_.Running() >= kMaxRunningWorkers) return false;
   std::unique_ptr<TPacketItem> item = list_.Take();
   if (!item) return true;
+  // The client has left: nobody waits for the reply, so the request is not
+  // run (a thousand that connect, ask and leave must not delay the others).
+  const std::shared_ptr<TcpConnection>& connection = item->Request().Connection;
+  if (connection && !connection->IsOpen()) {
+    DeleteUploadFile(item->Request().UploadFile);
+    return true;
+  }
   try {
     item->StartWorker(workers_, environment_);
   } catch (const std::system_error&) {

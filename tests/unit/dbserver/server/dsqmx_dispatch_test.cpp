@@ -12,6 +12,7 @@
 #include "common/field_list.h"
 #include "dbserver/server/packet.h"
 #include "net/main_thread.h"
+#include "net/tcp_connection.h"
 #include "net/thread_set.h"
 #include "test_support.h"
 
@@ -158,6 +159,37 @@ TEST(DsQmxDispatchTest, DispatchQueuesKnownFamiliesOnly) {
   EXPECT_EQ(request.UploadFile, upload.string());
   EXPECT_EQ(request.Proc, "getAllUserMdb");
   EXPECT_EQ(request.FieldValue, "UserId=kim\r\nDbName=dataqmb");
+}
+
+// A connection as the listener makes it, ended by its client or still open.
+std::shared_ptr<TcpConnection> Connection(bool open) {
+  auto io = std::make_shared<asio::io_context>();
+  asio::ip::tcp::socket socket(*io);
+  socket.open(asio::ip::tcp::v4());
+  auto connection = std::make_shared<TcpConnection>(io, std::move(socket), 1s);
+  if (!open) connection->Close();
+  return connection;
+}
+
+// An ISAM request's worker waits for the main thread, which does not run
+// here: a request that got a worker holds the stop up, one dropped does not.
+TEST(DsQmxDispatchTest, RequestsOfClientsThatLeftAreDroppedUnrun) {
+  for (const bool open : {false, true}) {
+    test::TempFolder temp;
+    const fs::path upload = temp.Path() / "{LEFT}.$$$";
+    test::WriteTextFile(upload, "block");
+    auto main_thread = std::make_shared<MainThread>();
+    TPacket packet(WorkerEnvironment{nullptr, main_thread}, 0ms);
+    packet.Dispatch(Connection(open), RequestFields("DBUseIsam"), upload.string());
+    packet.Start();
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (packet.Queue().Count() > 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(packet.Stop(200ms), !open) << "open " << open;
+    EXPECT_EQ(fs::exists(upload), open) << "open " << open;
+    main_thread->Quit();  // releases the waiting worker
+    EXPECT_TRUE(packet.Stop(5s));
+  }
 }
 
 TEST(DsQmxDispatchTest, StopDropsQueuedRequestsAndTheirUploads) {
