@@ -1,5 +1,8 @@
 #include "dbserver/runner/data_base.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace qmx {
 
 void RunOperation(TDataBase& handler, std::string_view proc, const std::string& field_value) {
@@ -17,6 +20,12 @@ void RunOperation(TDataBase& handler, std::string_view proc, const std::string& 
     handler.CloseSession();
   } catch (...) {
   }
+}
+
+void DeleteUploadFile(const std::string& path) {
+  if (path.empty()) return;
+  std::error_code ignored;  // already gone is as good as deleted
+  std::filesystem::remove(path, ignored);
 }
 
 }  // namespace qmx

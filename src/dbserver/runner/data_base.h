@@ -34,6 +34,11 @@ class TDataBase : public OperationReply {
 
 void RunOperation(TDataBase& handler, std::string_view proc, const std::string& field_value);
 
+// Deletes an upload file: once an operation has taken it, or when no
+// operation will (a request dropped, or answered without using its block).
+// An empty name or a file already gone is fine.
+void DeleteUploadFile(const std::string& path);
+
 // How an operation reads its request: by field name, or as a list of keys
 // one per line (whose number the runner bounds before the operation runs).
 enum class RequestForm { kFields, kKeyLines };

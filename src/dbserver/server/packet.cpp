@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "dbserver/runner/data_base.h"
+
 namespace qmx {
 namespace {
 

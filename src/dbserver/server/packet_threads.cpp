@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -69,12 +68,6 @@ void WriteReply(TcpConnection& connection, const TDataBase& handler, ResultFile&
 }
 
 }  // namespace
-
-void DeleteUploadFile(const std::string& path) {
-  if (path.empty()) return;
-  std::error_code ignored;  // already gone is as good as deleted
-  std::filesystem::remove(path, ignored);
-}
 
 void TPacketThread::Execute() {
   try {

@@ -21,11 +21,6 @@ struct PacketRequest {
   std::string FieldValue;
 };
 
-// Deletes an upload file that no operation will take (a request dropped, or
-// answered without using its block); an empty name or a file already gone
-// is fine.
-void DeleteUploadFile(const std::string& path);
-
 // What workers share. Held by shared pointers, so that a worker still running
 // when the shutdown stops waiting never outlives what it uses.
 struct WorkerEnvironment {

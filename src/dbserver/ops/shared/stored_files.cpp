@@ -30,14 +30,8 @@ bool StoreUploadFile(TDBUse& db, std::string_view key) {
   std::filesystem::copy_file(db.UploadFile, *target,
                              std::filesystem::copy_options::overwrite_existing, error);
   if (error) return false;
-  DeleteUploadFile(db);
+  DeleteUploadFile(db.UploadFile);
   return true;
-}
-
-void DeleteUploadFile(TDBUse& db) {
-  if (db.UploadFile.empty()) return;
-  std::error_code ignored;  // an upload that is already gone is fine
-  std::filesystem::remove(db.UploadFile, ignored);
 }
 
 bool DeleteStoredFile(TDBUse& db, std::string_view key) {
@@ -49,7 +43,12 @@ bool DeleteStoredFile(TDBUse& db, std::string_view key) {
 
 bool OpenStoredFile(TDBUse& db, std::string_view key) {
   const std::optional<std::filesystem::path> path = StoredPath(db, key);
-  return path && db.Result().UseExisting(*path);
+  if (!path) return false;
+  // A link in the folder would send whatever it points at.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(*path, error)))
+    return false;
+  return db.Result().UseExisting(*path);
 }
 
 }  // namespace qmx

@@ -17,12 +17,11 @@ bool IsPlainFileKey(std::string_view key);
 // deletes the upload file; false when there is no upload, the key is refused
 // or the copy fails (the upload file is then left to the caller).
 bool StoreUploadFile(TDBUse& db, std::string_view key);
-// Deletes the request's upload file, if any.
-void DeleteUploadFile(TDBUse& db);
 // Deletes the stored file of `key`; false when nothing was deleted.
 bool DeleteStoredFile(TDBUse& db, std::string_view key);
 // Makes the stored file of `key` the raw result file, sent and left in
-// place; false when it does not exist or the key is refused.
+// place; false when it does not exist, is no regular file of the folder (a
+// symbolic link is not followed) or the key is refused.
 bool OpenStoredFile(TDBUse& db, std::string_view key);
 
 }  // namespace qmx

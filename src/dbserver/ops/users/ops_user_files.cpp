@@ -39,7 +39,7 @@ void FindUserFile(TDBUse& db, const OperationRequest& request) {
 FieldList SaveUpload(TDBUse& db, const std::string& key) {
   FieldList reply;
   if (!StoreUploadFile(db, key)) {
-    DeleteUploadFile(db);
+    DeleteUploadFile(db.UploadFile);
     reply.Set("doc_save", "UpError");
   }
   return reply;

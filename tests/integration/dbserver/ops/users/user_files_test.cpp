@@ -149,15 +149,23 @@ TEST_F(UserFilesTest, DocumentIsStoredReplacedOpenedAndDeleted) {
   EXPECT_TRUE(Row("no-file").empty());
 }
 
-TEST_F(UserFilesTest, OpeningAMissingFileSendsNoResultFile) {
-  FieldList open;
-  open.Set("user_key", "never-stored");
-  DbReply opened = Send("getSaveUserFileSuit", open);
-  EXPECT_EQ(opened.Status(), "getSaveUserFileSuit");
-  EXPECT_EQ(opened.ReplyText().Get("File"), "Error");
-  EXPECT_EQ(opened.ReplyText().Get("user_key"), "never-stored");
-  EXPECT_TRUE(opened.fields.Get("FileSize").empty() || opened.fields.Get("FileSize") == "0");
-  EXPECT_TRUE(opened.file.empty());
+// A missing file, and a link in the folder (which would send whatever it
+// points at), are both answered "File=Error" without a result file.
+TEST_F(UserFilesTest, OpeningAMissingFileOrALinkSendsNoResultFile) {
+  test::TempFolder outside;
+  test::WriteTextFile(outside.Path() / "secret", "not a stored document");
+  std::filesystem::create_symlink(outside.Path() / "secret", Stored("linked"));
+  for (const char* key : {"never-stored", "linked"}) {
+    FieldList open;
+    open.Set("user_key", key);
+    DbReply opened = Send("getSaveUserFileSuit", open);
+    EXPECT_EQ(opened.Status(), "getSaveUserFileSuit") << key;
+    EXPECT_EQ(opened.ReplyText().Get("File"), "Error") << key;
+    EXPECT_EQ(opened.ReplyText().Get("user_key"), key);
+    EXPECT_TRUE(opened.fields.Get("FileSize").empty() || opened.fields.Get("FileSize") == "0")
+        << key;
+    EXPECT_TRUE(opened.file.empty()) << key;
+  }
 }
 
 // A key that is no plain file name never reaches the file system, yet the
