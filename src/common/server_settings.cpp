@@ -55,6 +55,8 @@ ServerSettings LoadServerSettings() {
                                       std::numeric_limits<int>::max()));
   settings.send_timeout_seconds = static_cast<int>(
       IntegerSetting(values.Get("SendTimeoutSeconds"), settings.send_timeout_seconds, 1, 86'400));
+  settings.max_connections = static_cast<int>(
+      IntegerSetting(values.Get("MaxConnections"), settings.max_connections, 1, 65'536));
   return settings;
 }
 

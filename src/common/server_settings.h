@@ -39,6 +39,8 @@ struct ServerSettings {
   int dispatch_pause_ms = 0;
   // A client that takes no byte of its reply for this long is dropped.
   int send_timeout_seconds = 60;
+  // Open connections of the database port; a further one is closed at once.
+  int max_connections = 1024;
 };
 
 // Reads [Server] afresh. Throws SettingsError only when the store cannot be

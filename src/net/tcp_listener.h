@@ -24,7 +24,7 @@ class TcpListener {
  public:
   struct Limits {
     // Connections beyond this are closed at once: each costs a thread.
-    size_t max_connections = 512;
+    size_t max_connections = 1024;
     // A write that the peer takes no byte of for this long ends its connection.
     std::chrono::milliseconds send_timeout{60'000};
   };

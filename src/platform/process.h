@@ -23,6 +23,11 @@ std::vector<ProcessEntry> ListProcesses();
 std::string StartProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& working_dir);
 
+// Raises this process's limit of open descriptors to the most the system
+// allows it; the default (often 1,024) is below what a server with a
+// thousand connections needs. A refusal leaves the limit as it was.
+void RaiseOpenFileLimit();
+
 // Files and folders that this process creates from now on are for its own
 // account only (0600, 0700): uploads, results and stored documents hold the
 // office's data. Programs it starts inherit the rule.

@@ -8,11 +8,11 @@
 
 namespace qmx {
 
-DbServer::DbServer(std::filesystem::path temp_folder, std::chrono::milliseconds send_timeout,
+DbServer::DbServer(std::filesystem::path temp_folder, TcpListener::Limits limits,
                    Dispatcher dispatch)
     : temp_folder_(std::move(temp_folder)),
       dispatch_(std::move(dispatch)),
-      listener_({kMaxConnections, send_timeout},
+      listener_(limits,
                 [this](const std::shared_ptr<TcpConnection>& connection) { Serve(connection); }) {}
 
 void DbServer::Serve(const std::shared_ptr<TcpConnection>& connection) {

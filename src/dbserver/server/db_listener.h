@@ -24,16 +24,13 @@ class DbServer {
   using Dispatcher = std::function<void(std::shared_ptr<TcpConnection> connection,
                                         const FieldList& request, std::string upload_file)>;
 
-  // Connections beyond this are closed at once: each costs a thread.
-  static constexpr size_t kMaxConnections = 512;
   // A request announcing a bigger block ends its connection instead of
   // filling the disk.
   static constexpr uint64_t kMaxUploadBytes = uint64_t{1} << 30;
 
-  // Upload blocks are stored in `temp_folder`; a reply that the client takes
-  // no byte of for `send_timeout` ends its connection.
-  DbServer(std::filesystem::path temp_folder, std::chrono::milliseconds send_timeout,
-           Dispatcher dispatch);
+  // Upload blocks are stored in `temp_folder`; `limits` bound the open
+  // connections and the wait for a client that takes no byte of its reply.
+  DbServer(std::filesystem::path temp_folder, TcpListener::Limits limits, Dispatcher dispatch);
 
   // Listens on every address at `port` (0: a free one) and starts accepting.
   // Throws std::system_error when the port cannot be had.

@@ -44,6 +44,8 @@ int DsQmxApp::Run() {
 
 bool DsQmxApp::Start(int& exit_code) {
   platform::KeepNewFilesPrivate();
+  // Each connection holds a descriptor: room for the connection cap and more.
+  platform::RaiseOpenFileLimit();
   lock_ = platform::InstanceLock::TryAcquire(kInstanceName);
   if (!lock_) {
     exit_code = kExitAlreadyRunning;
@@ -65,7 +67,9 @@ bool DsQmxApp::Start(int& exit_code) {
                                 std::chrono::milliseconds(context->settings.dispatch_pause_ms));
   packet_->Start();
   server_ = std::make_unique<DbServer>(
-      context->temp_folder, std::chrono::seconds(context->settings.send_timeout_seconds),
+      context->temp_folder,
+      TcpListener::Limits{static_cast<size_t>(context->settings.max_connections),
+                          std::chrono::seconds(context->settings.send_timeout_seconds)},
       [packet = packet_.get()](std::shared_ptr<TcpConnection> connection, const FieldList& request,
                                std::string upload) {
         packet->Dispatch(std::move(connection), request, std::move(upload));

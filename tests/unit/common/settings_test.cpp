@@ -269,6 +269,7 @@ TEST(ServerSettings, DefaultsWhenAbsent) {
   EXPECT_EQ(settings.customer_key, std::nullopt);
   EXPECT_EQ(settings.dispatch_pause_ms, 0);
   EXPECT_EQ(settings.send_timeout_seconds, 60);
+  EXPECT_EQ(settings.max_connections, 1024);
 }
 
 TEST(ServerSettings, ValuesAreReadAndMalformedOnesFallBack) {
@@ -288,7 +289,8 @@ TEST(ServerSettings, ValuesAreReadAndMalformedOnesFallBack) {
       "ScrambleDefaultKey=65535\n"
       "CustomerKey=-1\n"
       "DispatchPauseMs=-3\n"
-      "SendTimeoutSeconds=0\n");
+      "SendTimeoutSeconds=0\n"
+      "MaxConnections=3000\n");
   ServerSettings settings = LoadServerSettings();
   EXPECT_EQ(settings.mysql_host, "db.office");
   EXPECT_EQ(settings.mysql_port, 3306);
@@ -302,6 +304,7 @@ TEST(ServerSettings, ValuesAreReadAndMalformedOnesFallBack) {
   EXPECT_EQ(settings.customer_key, std::nullopt);
   EXPECT_EQ(settings.dispatch_pause_ms, 0);
   EXPECT_EQ(settings.send_timeout_seconds, 60);  // below its least value, 1
+  EXPECT_EQ(settings.max_connections, 3000);
 }
 
 TEST(ServerSettings, ScramblerFormsTakeTheirConstantsFromTheSettings) {

@@ -306,6 +306,33 @@ TEST_F(DsQmxServerTest, SighupEndsTheProgramLikeClose) {
   EXPECT_FALSE(fs::exists(platform::WindowEndpointPath(program_->Pid())));
 }
 
+// A client connected and answered once, so that it stands in the client
+// list; tried again while the connection that found the port still leaves.
+std::unique_ptr<DbTestClient> AnsweredClient(uint16_t port) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    auto client = std::make_unique<DbTestClient>(port);
+    client->Send(UnknownOperation());
+    if (client->ReadReply(2s).Status() == "ErrorDb") return client;
+  }
+  return nullptr;
+}
+
+// Past the connection cap of the settings a connection is closed at once;
+// once one of the others leaves, a new one is served.
+TEST(DsQmxConnectionCapTest, ConnectionsPastTheCapAreClosedAtOnce) {
+  DsQmxInstallation installation({.server = {{"MaxConnections", "2"}}});
+  DsQmxProcess program(installation);
+  ASSERT_TRUE(program.WaitUntilListening()) << program.Stderr();
+  std::unique_ptr<DbTestClient> first = AnsweredClient(installation.Port());
+  std::unique_ptr<DbTestClient> second = AnsweredClient(installation.Port());
+  ASSERT_TRUE(first && second);
+  DbTestClient third(installation.Port());
+  EXPECT_TRUE(third.SeesEnd(5s));
+  first.reset();
+  EXPECT_NE(AnsweredClient(installation.Port()), nullptr);
+}
+
 // Uploads and results that an earlier run left behind go at the next start;
 // the updater's hand-over files and anything else stay.
 TEST(DsQmxStaleFilesTest, StartRemovesTheRequestFilesOfAnEarlierRun) {

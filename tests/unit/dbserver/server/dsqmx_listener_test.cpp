@@ -63,7 +63,9 @@ class DsQmxListenerTest : public ::testing::Test {
   // Short, so that the test of a client that stops reading ends soon.
   static constexpr std::chrono::milliseconds kSendTimeout{300};
 
-  DsQmxListenerTest() : server_(temp_.Path(), kSendTimeout, recorder_.Dispatcher()) {
+  DsQmxListenerTest()
+      : server_(temp_.Path(), TcpListener::Limits{.send_timeout = kSendTimeout},
+                recorder_.Dispatcher()) {
     server_.Activate(0);
   }
 

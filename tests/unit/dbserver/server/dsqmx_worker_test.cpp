@@ -43,7 +43,7 @@ class DsQmxWorkerTest : public ::testing::Test {
     context->settings.mysql_port = ClosedPort();
     packet_ = std::make_unique<TPacket>(WorkerEnvironment{context, main_thread_}, pause);
     packet_->Start();
-    server_ = std::make_unique<DbServer>(context->temp_folder, std::chrono::seconds(60),
+    server_ = std::make_unique<DbServer>(context->temp_folder, TcpListener::Limits{},
                                          [this](std::shared_ptr<TcpConnection> connection,
                                                 const FieldList& request, std::string upload) {
                                            packet_->Dispatch(std::move(connection), request,
