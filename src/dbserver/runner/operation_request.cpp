@@ -1,6 +1,7 @@
 #include "dbserver/runner/operation_request.h"
 
 #include <charconv>
+#include <cstdint>
 
 #include "common/settings_store.h"
 #include "dbserver/runner/request_limits.h"
@@ -19,26 +20,24 @@ bool IsSessionLine(std::string_view line) {
   return false;
 }
 
-}  // namespace
-
-void OperationRequest::CheckItemCount(uint64_t count, std::string_view what) {
+// Throws RequestLimitError when `count` items are more than one request may name.
+void CheckItemCount(uint64_t count, std::string_view what) {
   if (count > kMaxRequestItems) {
     throw RequestLimitError(std::string(what) + " names " + std::to_string(count) +
                             " items; a request may name " + std::to_string(kMaxRequestItems));
   }
 }
 
-int64_t OperationRequest::ItemCount(std::string_view name) const {
+}  // namespace
+
+void OperationRequest::CheckCountField(std::string_view name) const {
   const std::string text = Get(name);
-  int64_t count = 0;
+  uint64_t count = 0;
   const char* end = text.data() + text.size();
   const auto [ptr, error] = std::from_chars(text.data(), end, count);
-  if (text.empty() || ptr != end || count < 0) return 0;
+  if (text.empty() || ptr != end) return;  // no whole number: the operations read none
   // A number too large for 64 bits is above the limit too.
-  if (error == std::errc::result_out_of_range) CheckItemCount(UINT64_MAX, name);
-  if (error != std::errc()) return 0;
-  CheckItemCount(static_cast<uint64_t>(count), name);
-  return count;
+  CheckItemCount(error == std::errc::result_out_of_range ? UINT64_MAX : count, name);
 }
 
 std::vector<std::string> OperationRequest::ListEntries(std::string_view name) const {
@@ -51,7 +50,7 @@ void OperationRequest::CheckLimits(bool key_lines) const {
   for (const std::string& line : Lines()) {
     const std::string_view name = std::string_view(line).substr(0, line.find('='));
     if (name.size() >= 3 && EqualsIgnoreAsciiCase(name.substr(name.size() - 3), "cnt"))
-      ItemCount(name);
+      CheckCountField(name);
   }
   if (key_lines) KeyLines();
 }

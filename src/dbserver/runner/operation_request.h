@@ -3,9 +3,9 @@
 // placeholder lists.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/field_list.h"
@@ -16,9 +16,6 @@ class OperationRequest : public FieldList {
  public:
   explicit OperationRequest(FieldList fields) : FieldList(std::move(fields)) {}
 
-  // The count field `name` as a whole number: 0 when absent or not a number
-  // or below 0. Throws RequestLimitError above kMaxRequestItems.
-  int64_t ItemCount(std::string_view name) const;
   // The entries of the "%"-separated list in field `name`, empty ones left
   // out. Throws RequestLimitError above kMaxRequestItems entries.
   std::vector<std::string> ListEntries(std::string_view name) const;
@@ -33,8 +30,10 @@ class OperationRequest : public FieldList {
   // number. Throws RequestLimitError past the limit.
   void CheckLimits(bool key_lines) const;
 
-  // Throws RequestLimitError when `count` items are more than one request may name.
-  static void CheckItemCount(uint64_t count, std::string_view what);
+ private:
+  // Throws RequestLimitError when the count field `name` holds a whole
+  // number above kMaxRequestItems; any other value counts as none.
+  void CheckCountField(std::string_view name) const;
 };
 
 }  // namespace qmx
