@@ -4,35 +4,20 @@
 #pragma once
 
 #include <span>
-#include <string>
+#include <string_view>
 
-#include "dbserver/runner/data_base.h"
-#include "dbserver/runner/server_context.h"
-#include "sql/mysql_session.h"
+#include "dbserver/runner/mysql_handler.h"
 
 namespace qmx {
 
-class TDBCreate : public TDataBase {
+class TDBCreate : public TMySqlHandler {
  public:
-  explicit TDBCreate(const DbServerContext& context) : context_(context) {}
+  explicit TDBCreate(const DbServerContext& context)
+      : TMySqlHandler(context, DatabaseChoice::kNone) {}
 
-  void ChooseAccount(const std::string& host, const std::string& db_name,
-                     const std::string& mysql_user, const std::string& password) override;
-  void OpenSession() override;
-  void CloseSession() override;
   bool CallOperation(std::string_view proc, const OperationRequest& request) override;
 
-  // For the operations, which reconnect with another account or database.
-  MySqlSession& Session() { return session_; }
-  MySqlTarget& Target() { return target_; }
-  const DbServerContext& Context() const { return context_; }
-
   static std::span<const OperationEntry<TDBCreate>> Operations();
-
- private:
-  const DbServerContext& context_;
-  MySqlTarget target_;
-  MySqlSession session_;
 };
 
 }  // namespace qmx

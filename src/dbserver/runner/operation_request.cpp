@@ -1,5 +1,6 @@
 #include "dbserver/runner/operation_request.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -52,7 +53,11 @@ void OperationRequest::CheckLimits(bool key_lines) const {
     if (name.size() >= 3 && EqualsIgnoreAsciiCase(name.substr(name.size() - 3), "cnt"))
       CheckCountField(name);
   }
-  if (key_lines) KeyLines();
+  if (key_lines) {
+    const auto keys = std::count_if(Lines().begin(), Lines().end(),
+                                    [](const std::string& line) { return !IsSessionLine(line); });
+    CheckItemCount(static_cast<uint64_t>(keys), "the key list");
+  }
 }
 
 std::vector<std::string> OperationRequest::KeyLines() const {

@@ -12,12 +12,12 @@ namespace qmx {
 class IsamStore;
 
 struct DbServerContext {
-  std::filesystem::path program_folder;  // Bin/ of the installation
-  std::filesystem::path temp_folder;     // ../Temp: upload and result files
-  std::filesystem::path data_folder;     // ../Data: the ISAM store
+  std::filesystem::path program_folder;    // Bin/ of the installation
+  std::filesystem::path temp_folder;       // ../Temp: upload and result files
+  std::filesystem::path data_folder;       // ../Data: the ISAM store
   std::filesystem::path user_file_folder;  // stored user and case files; empty when not local
-  ServerSettings settings;               // the [Server] section as read at start-up
-  IsamStore* isam = nullptr;             // owned by the main thread; used only there
+  ServerSettings settings;                 // the [Server] section as read at start-up
+  IsamStore* isam = nullptr;               // owned by the main thread; used only there
 };
 
 }  // namespace qmx

@@ -21,8 +21,7 @@ namespace {
 enum class LineForm { kCut, kWhole };
 
 // The reply line of a handler object: Cmd "End", Proc the reply status.
-template <typename Handler>
-std::string ReplyLine(const Handler& handler, std::string_view file_size) {
+std::string ReplyLine(const OperationReply& handler, std::string_view file_size) {
   return EncodeRequestLine(handler.ReplyCmd, handler.ReplyStatus, file_size, handler.ReplyText);
 }
 
