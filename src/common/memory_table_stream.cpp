@@ -217,23 +217,29 @@ class MemoryTableCodec {
   }
 };
 
-std::string WriteMemoryTableStream(const MemoryTable& table) {
+size_t AppendMemoryTableStream(const MemoryTable& table, std::string& out) {
   const std::vector<FieldPlan> plans = MemoryTableCodec::Plan(table);
   size_t header_bytes = kSignature.size() + sizeof kVersion + sizeof(int32_t);
   for (const MemoryField& field : table.Fields()) {
     header_bytes += kMinDescriptorBytes + field.name.size();
   }
   const size_t stream_bytes = header_bytes + MemoryTableCodec::RecordBytes(table, plans);
-  std::string stream;
-  stream.reserve(stream_bytes);
-  ByteWriter writer(stream);
+  const size_t start = out.size();
+  out.reserve(start + stream_bytes);
+  ByteWriter writer(out);
   writer.PutBytes(kSignature);
   writer.Put(kVersion);
   writer.Put<int32_t>(static_cast<int32_t>(table.FieldCount()));
   for (const MemoryField& field : table.Fields()) WriteDescriptor(writer, field);
   // The records are copied into place rather than appended piece by piece.
-  stream.resize(stream_bytes);
-  MemoryTableCodec::WriteRecords(table, plans, stream.data() + header_bytes);
+  out.resize(start + stream_bytes);
+  MemoryTableCodec::WriteRecords(table, plans, out.data() + start + header_bytes);
+  return stream_bytes;
+}
+
+std::string WriteMemoryTableStream(const MemoryTable& table) {
+  std::string stream;
+  AppendMemoryTableStream(table, stream);
   return stream;
 }
 

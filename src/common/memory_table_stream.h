@@ -27,6 +27,8 @@ struct IncorrectData : std::runtime_error {
 };
 
 std::string WriteMemoryTableStream(const MemoryTable& table);
+// The same stream appended to `out`, built in place; returns its size.
+size_t AppendMemoryTableStream(const MemoryTable& table, std::string& out);
 
 // Throws IncorrectData, or TruncatedData for a stream that ends inside a
 // descriptor or a record. Every count is checked against the bytes that

@@ -57,6 +57,15 @@ ServerSettings LoadServerSettings() {
       IntegerSetting(values.Get("SendTimeoutSeconds"), settings.send_timeout_seconds, 1, 86'400));
   settings.max_connections = static_cast<int>(
       IntegerSetting(values.Get("MaxConnections"), settings.max_connections, 1, 65'536));
+  if (std::string reuse = values.Get("SessionReuse"); !reuse.empty()) {
+    settings.session_reuse = ParseBooleanText(reuse);
+  }
+  settings.sessions_per_account = static_cast<int>(
+      IntegerSetting(values.Get("SessionsPerAccount"), settings.sessions_per_account, 1, 1024));
+  settings.session_idle_seconds = static_cast<int>(
+      IntegerSetting(values.Get("SessionIdleSeconds"), settings.session_idle_seconds, 1, 86'400));
+  settings.result_memory_kib = static_cast<int>(
+      IntegerSetting(values.Get("ResultMemoryKiB"), settings.result_memory_kib, 0, 1'048'576));
   return settings;
 }
 

@@ -41,6 +41,16 @@ struct ServerSettings {
   int send_timeout_seconds = 60;
   // Open connections of the database port; a further one is closed at once.
   int max_connections = 1024;
+  // Office MySQL sessions are kept and reset between requests; false opens
+  // a new session for every request.
+  bool session_reuse = true;
+  // Idle sessions kept for one account and database.
+  int sessions_per_account = 32;
+  // An idle session unused for this long is closed.
+  int session_idle_seconds = 60;
+  // A result up to this size is kept in memory and sent from there; a
+  // larger one is written to Temp/ as it grows.
+  int result_memory_kib = 1024;
 };
 
 // Reads [Server] afresh. Throws SettingsError only when the store cannot be

@@ -283,7 +283,22 @@ void MySqlSession::Connect(const MySqlTarget& target) {
     ThrowConnectionError(mysql.get());
   }
   mysql_ = mysql.release();
+  target_ = target;
   server_ = local ? "socket " + target.socket : target.host + ":" + std::to_string(target.port);
+  SetNames();
+}
+
+void MySqlSession::Reset() {
+  MYSQL* mysql = Handle();
+  if (mysql_reset_connection(mysql) != 0) {
+    const MySqlError error(mysql_errno(mysql), mysql_error(mysql));
+    Disconnect();
+    throw error;
+  }
+  SetNames();
+}
+
+void MySqlSession::SetNames() {
   try {
     Execute("set names euckr");
   } catch (...) {
@@ -295,6 +310,7 @@ void MySqlSession::Connect(const MySqlTarget& target) {
 void MySqlSession::Disconnect() {
   if (mysql_ != nullptr) mysql_close(mysql_);
   mysql_ = nullptr;
+  target_ = {};
   server_.clear();
 }
 

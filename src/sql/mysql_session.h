@@ -54,6 +54,14 @@ class MySqlSession {
   void Connect(const MySqlTarget& target);
   void Disconnect();
   bool Connected() const { return mysql_ != nullptr; }
+  // Where the session connected last; what a pool files it under.
+  const MySqlTarget& Target() const { return target_; }
+
+  // Brings a kept session back to the state of a new one: the server drops
+  // its variables, temporary tables, prepared statements and open
+  // transaction, and "set names euckr" runs again. Throws MySqlError when the
+  // session no longer answers (it is then of no further use).
+  void Reset();
 
   // Runs a statement that returns no rows; the number of rows it changed.
   uint64_t Execute(const SqlText& sql, std::span<const SqlParam> params = {});
@@ -80,10 +88,14 @@ class MySqlSession {
   std::string DeclaredEnumType(const std::string& database, const std::string& table,
                                const std::string& column);
 
+  // The session's character set, on connect and after a reset; a failure
+  // closes the session.
+  void SetNames();
   // The connection, or MySqlError when the session is not connected.
   st_mysql* Handle() const;
 
   st_mysql* mysql_ = nullptr;
+  MySqlTarget target_;
   std::string server_;  // which server the session reached, for the type cache
 };
 

@@ -1,6 +1,7 @@
 // TDBCreate: the handler class of the DBCreate family, which creates office
 // databases. Its session opens without a database selected, except on the
-// central server.
+// central server, and is never a kept one: it switches accounts and
+// databases on its way.
 #pragma once
 
 #include <span>
@@ -13,7 +14,7 @@ namespace qmx {
 class TDBCreate : public TMySqlHandler {
  public:
   explicit TDBCreate(const DbServerContext& context)
-      : TMySqlHandler(context, DatabaseChoice::kNone) {}
+      : TMySqlHandler(context, DatabaseChoice::kNone, nullptr) {}
 
   bool CallOperation(std::string_view proc, const OperationRequest& request) override;
 

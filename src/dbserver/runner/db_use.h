@@ -15,7 +15,8 @@ namespace qmx {
 class TDBUse : public TMySqlHandler {
  public:
   explicit TDBUse(const DbServerContext& context)
-      : TMySqlHandler(context, DatabaseChoice::kRequested), result_(context.temp_folder) {}
+      : TMySqlHandler(context, DatabaseChoice::kRequested, context.sessions.get()),
+        result_(context.temp_folder, context.ResultMemoryLimit()) {}
 
   bool CallOperation(std::string_view proc, const OperationRequest& request) override;
 

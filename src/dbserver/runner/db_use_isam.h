@@ -18,7 +18,7 @@ namespace qmx {
 class TDBUseIsam : public TDataBase {
  public:
   explicit TDBUseIsam(const DbServerContext& context)
-      : context_(context), result_(context.temp_folder) {}
+      : context_(context), result_(context.temp_folder, context.ResultMemoryLimit()) {}
 
   void ChooseAccount(const std::string&, const std::string&, const std::string&,
                      const std::string&) override {}

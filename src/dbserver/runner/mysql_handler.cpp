@@ -1,5 +1,7 @@
 #include "dbserver/runner/mysql_handler.h"
 
+#include <utility>
+
 namespace qmx {
 
 void TMySqlHandler::ChooseAccount(const std::string& host, const std::string& db_name,
@@ -8,11 +10,19 @@ void TMySqlHandler::ChooseAccount(const std::string& host, const std::string& db
 }
 
 void TMySqlHandler::OpenSession() {
-  session_.Connect(target_);
+  if (pool_ != nullptr) {
+    session_ = pool_->Acquire(target_);
+  } else {
+    session_->Connect(target_);
+  }
 }
 
 void TMySqlHandler::CloseSession() {
-  session_.Disconnect();
+  if (pool_ != nullptr) {
+    pool_->Release(std::exchange(session_, std::make_unique<MySqlSession>()));
+  } else {
+    session_->Disconnect();
+  }
 }
 
 }  // namespace qmx

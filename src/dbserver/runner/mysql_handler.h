@@ -1,14 +1,17 @@
 // The handler classes whose session is a MySQL session (TDBUse, TDBCreate):
 // the account choice from the request's fields, the session opened with it
-// and closed again. They differ only in which database the session selects.
+// and closed again. They differ in which database the session selects and in
+// whether the session may come from, and go back to, the kept sessions.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "dbserver/runner/data_base.h"
 #include "dbserver/runner/server_context.h"
 #include "sql/account_choice.h"
 #include "sql/mysql_session.h"
+#include "sql/mysql_session_pool.h"
 
 namespace qmx {
 
@@ -21,19 +24,24 @@ class TMySqlHandler : public TDataBase {
 
   // For the operations; the creations reconnect with another account or
   // database through Target.
-  MySqlSession& Session() { return session_; }
+  MySqlSession& Session() { return *session_; }
   MySqlTarget& Target() { return target_; }
   const DbServerContext& Context() const { return context_; }
 
  protected:
-  TMySqlHandler(const DbServerContext& context, DatabaseChoice database)
-      : context_(context), database_(database) {}
+  // `pool`: where sessions come from and go back to; null: a new session
+  // for every request.
+  TMySqlHandler(const DbServerContext& context, DatabaseChoice database, MySqlSessionPool* pool)
+      : context_(context), database_(database), pool_(pool) {}
 
  private:
   const DbServerContext& context_;
   DatabaseChoice database_;
+  MySqlSessionPool* pool_;
   MySqlTarget target_;
-  MySqlSession session_;
+  // A request that fails half-way leaves its session here, and it closes
+  // with the handler: only a normal end hands a session back.
+  std::unique_ptr<MySqlSession> session_ = std::make_unique<MySqlSession>();
 };
 
 }  // namespace qmx

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "common/server_settings.h"
@@ -10,6 +11,7 @@
 namespace qmx {
 
 class IsamStore;
+class MySqlSessionPool;
 
 struct DbServerContext {
   std::filesystem::path program_folder;    // Bin/ of the installation
@@ -18,6 +20,12 @@ struct DbServerContext {
   std::filesystem::path user_file_folder;  // stored user and case files; empty when not local
   ServerSettings settings;                 // the [Server] section as read at start-up
   IsamStore* isam = nullptr;               // owned by the main thread; used only there
+  // The office sessions kept between requests; null: a new one per request.
+  // Shared, so that a worker still running at the end never outlives it.
+  std::shared_ptr<MySqlSessionPool> sessions;
+
+  // The bytes a request's result may hold in memory before it goes to Temp/.
+  uint64_t ResultMemoryLimit() const { return uint64_t(settings.result_memory_kib) * 1024; }
 };
 
 }  // namespace qmx

@@ -12,6 +12,7 @@
 #include "dbserver/server/stale_files.h"
 #include "platform/process.h"
 #include "platform/program_path.h"
+#include "sql/mysql_session_pool.h"
 
 namespace qmx {
 namespace {
@@ -88,6 +89,11 @@ std::shared_ptr<DbServerContext> DsQmxApp::MakeContext(std::string& start_state,
   context->temp_folder = context->program_folder.parent_path() / "Temp";
   context->data_folder = context->program_folder.parent_path() / "Data";
   context->settings = LoadServerSettings();
+  if (context->settings.session_reuse) {
+    context->sessions = std::make_shared<MySqlSessionPool>(MySqlSessionPool::Limits{
+        static_cast<size_t>(context->settings.sessions_per_account),
+        std::chrono::seconds(context->settings.session_idle_seconds)});
+  }
   // Only the instance that holds the lock gets here: no request of ours is running.
   RemoveStaleRequestFiles(context->temp_folder);
   isam_ = std::make_unique<IsamStore>(context->data_folder);

@@ -1,8 +1,5 @@
 #include "dbserver/server/packet_threads.h"
 
-#include <algorithm>
-#include <array>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -35,18 +32,6 @@ void WriteReplyLine(TcpConnection& connection, std::string_view line, LineForm f
   }
 }
 
-void CopyExactly(std::istream& file, uint64_t size, ByteStream& out) {
-  std::array<char, 64 * 1024> buffer;
-  while (size > 0) {
-    size_t piece = static_cast<size_t>(std::min<uint64_t>(size, buffer.size()));
-    if (!file.read(buffer.data(), static_cast<std::streamsize>(piece))) {
-      throw std::runtime_error("the result file is shorter than its size");
-    }
-    out.WriteAll(std::string_view(buffer.data(), piece));
-    size -= piece;
-  }
-}
-
 // The reply of a handler object with a result file: a result file with bytes
 // is sent raw after the line unless the status is exactly "Error"; without
 // one the line is written in `form`.
@@ -56,14 +41,11 @@ void WriteReply(TcpConnection& connection, const TDataBase& handler, ResultFile&
     WriteReplyLine(connection, ReplyLine(handler, ""), form);
     return;
   }
-  result.Flush();
   std::string line = ReplyLine(handler, std::to_string(result.Size()));
   if (!connection.IsOpen()) return;
-  std::ifstream file(result.Path(), std::ios::binary);
-  if (!file) throw std::runtime_error("the result file cannot be read");
   TcpConnection::Writer writer = connection.LockWriter();
   WritePhysicalLine(writer, line);
-  CopyExactly(file, result.Size(), writer);
+  result.SendTo(writer);
 }
 
 }  // namespace
@@ -90,16 +72,16 @@ void TDBUseThread::RunRequest() {
   WriteReply(*Request().Connection, handler, handler.Result(), LineForm::kCut);
 }
 
-// The ISAM store belongs to the main thread, so the whole request runs
-// there, one at a time; this thread only waits.
+// The ISAM store belongs to the main thread, so the operation runs there,
+// one at a time, while this thread waits. The reply is written here: a client
+// that does not read it must not hold the main thread, which takes "Close".
 void TDBUseIsamThread::RunRequest() {
-  bool ran = Environment().main_thread->PostAndWait([this] {
-    TDBUseIsam handler(Context());
-    handler.UploadFile = Request().UploadFile;
-    RunOperation(handler, Request().Proc, Request().FieldValue);
-    WriteReply(*Request().Connection, handler, handler.Result(), LineForm::kWhole);
-  });
+  TDBUseIsam handler(Context());
+  handler.UploadFile = Request().UploadFile;
+  bool ran = Environment().main_thread->PostAndWait(
+      [&] { RunOperation(handler, Request().Proc, Request().FieldValue); });
   if (!ran) throw std::runtime_error("the program ended before the request ran");
+  WriteReply(*Request().Connection, handler, handler.Result(), LineForm::kWhole);
 }
 
 void TDBCreateThread::RunRequest() {

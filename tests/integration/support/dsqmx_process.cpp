@@ -1,5 +1,6 @@
 #include "dsqmx_process.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -51,6 +52,12 @@ std::string SettingsText(const DsQmxSettings& settings, uint16_t port) {
                      "\n[Server]\nMySqlHost=localhost\nMySqlSocket=" + server.socket +
                      "\nDispatchPauseMs=" + std::to_string(settings.dispatch_pause_ms) + "\n";
   for (const auto& [name, value] : settings.server) text += name + "=" + value + "\n";
+  // The test run sets it to run the program's tests once more with a new
+  // MySQL session for every request; a test's own value wins.
+  const char* reuse = std::getenv("QMX_TEST_SESSION_REUSE");
+  const bool own = std::any_of(settings.server.begin(), settings.server.end(),
+                               [](const auto& entry) { return entry.first == "SessionReuse"; });
+  if (reuse != nullptr && !own) text += "SessionReuse=" + std::string(reuse) + "\n";
   return text;
 }
 

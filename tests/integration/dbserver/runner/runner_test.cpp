@@ -11,8 +11,10 @@
 #include "common/day_number.h"
 #include "common/field_list.h"
 #include "common/guid.h"
+#include "common/line_io.h"
 #include "common/memory_table_stream.h"
 #include "dbserver/runner/db_use.h"
+#include "sql/mysql_session_pool.h"
 #include "private_mariadb.h"
 #include "sql/sql_text.h"
 #include "test_support.h"
@@ -115,8 +117,9 @@ class RunnerTest : public ::testing::Test {
 
   // The result file's bytes, after checking that the reply names its size.
   static std::string SectionOf(TDBUse& db) {
-    db.Result().Flush();
-    const std::string bytes = test::ReadTextFile(db.Result().Path());
+    MemoryStream sent("");
+    db.Result().SendTo(sent);
+    const std::string& bytes = sent.Output();
     EXPECT_EQ(FieldList::FromText(db.ReplyText).Get("User"), std::to_string(bytes.size()));
     EXPECT_EQ(db.Result().Size(), bytes.size());
     return bytes;
@@ -133,7 +136,7 @@ class RunnerTest : public ::testing::Test {
 
 TEST_F(RunnerTest, GetAllUserMdbSendsTheWholeDirectoryAsOneSection) {
   InsertUsers();
-  std::filesystem::path file;
+  context_.settings.result_memory_kib = 0;  // every result through its file
   {
     TDBUse db(context_);
     RunOperation(db, "getAllUserMdb", LocalRequest());
@@ -143,10 +146,8 @@ TEST_F(RunnerTest, GetAllUserMdbSendsTheWholeDirectoryAsOneSection) {
     EXPECT_EQ(table.Fields(), ExpectedUsers().Fields());
     EXPECT_TRUE(table == ExpectedUsers());
     EXPECT_FALSE(db.Session().Connected());
-    file = db.Result().Path();
-    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(TempIsEmpty());
   }
-  EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_TRUE(TempIsEmpty());
 }
 
@@ -242,7 +243,7 @@ TEST_F(RunnerTest, AnUnknownOperationOpensAndClosesTheSessionAndAnswersErrorDb) 
   EXPECT_TRUE(db.opened);
   EXPECT_TRUE(db.closed);
   EXPECT_FALSE(db.Session().Connected());
-  EXPECT_FALSE(db.Result().IsOpen());
+  EXPECT_EQ(db.Result().Size(), 0u);
 }
 
 // An operation that fails after it has appended a section.
@@ -260,7 +261,7 @@ class FailingDbUse : public RecordingDbUse {
 
 TEST_F(RunnerTest, AnOperationThatFailsAfterASectionAnswersErrorAndItsFileGoes) {
   InsertUsers();
-  std::filesystem::path file;
+  context_.settings.result_memory_kib = 0;
   {
     FailingDbUse db(context_);
     RunOperation(db, "failing", LocalRequest());
@@ -272,11 +273,27 @@ TEST_F(RunnerTest, AnOperationThatFailsAfterASectionAnswersErrorAndItsFileGoes) 
     // The run ended at the error: the session is closed only with the handler.
     EXPECT_FALSE(db.closed);
     EXPECT_TRUE(db.Session().Connected());
-    file = db.Result().Path();
-    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(TempIsEmpty());
   }
-  EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_TRUE(TempIsEmpty());
+}
+
+TEST_F(RunnerTest, AKeptSessionGoesBackOnlyWhenItsRequestEndedNormally) {
+  InsertUsers();
+  context_.sessions = std::make_shared<MySqlSessionPool>(MySqlSessionPool::Limits{});
+  for (int run = 0; run < 2; ++run) {
+    TDBUse db(context_);
+    RunOperation(db, "getAllUserMdb", LocalRequest());
+    EXPECT_EQ(db.ReplyStatus, "getAllUserMdb");
+    EXPECT_EQ(context_.sessions->IdleCount(), 1u) << "one session serves both runs";
+  }
+  {
+    FailingDbUse db(context_);
+    RunOperation(db, "failing", LocalRequest());
+    EXPECT_EQ(db.ReplyStatus, "Error");
+    EXPECT_EQ(context_.sessions->IdleCount(), 0u);
+  }
+  EXPECT_EQ(context_.sessions->IdleCount(), 0u) << "the failed run's session is closed";
 }
 
 }  // namespace

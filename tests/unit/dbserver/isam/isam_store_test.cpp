@@ -7,6 +7,7 @@
 
 #include "common/codepage.h"
 #include "common/day_number.h"
+#include "common/line_io.h"
 #include "common/memory_table_stream.h"
 #include "dbserver/runner/db_use_isam.h"
 #include "sql/fill_from_query.h"
@@ -65,10 +66,10 @@ TEST(IsamStore, RowsBecomeMemoryTableFieldsByDeclaredType) {
   context.isam = &store;
   TDBUseIsam handler(context);
 
-  handler.Result().Open();
   const uint64_t size = handler.AppendQuerySection("select * from tbl_sample order by RECID");
-  handler.Result().Flush();
-  const std::string file = test::ReadTextFile(handler.Result().Path());
+  MemoryStream sent("");
+  handler.Result().SendTo(sent);
+  const std::string& file = sent.Output();
   ASSERT_EQ(file.size(), size);
   const MemoryTable table = ReadMemoryTableStream(file);
 
@@ -108,7 +109,7 @@ TEST(IsamStore, UnknownOperationsAnswerErrorDb) {
   EXPECT_EQ(handler.ReplyCmd, "End");
   EXPECT_EQ(handler.ReplyStatus, "ErrorDb");
   EXPECT_EQ(handler.ReplyText, "");
-  EXPECT_FALSE(handler.Result().IsOpen());
+  EXPECT_EQ(handler.Result().Size(), 0u);
 }
 
 }  // namespace

@@ -179,7 +179,9 @@ TEST(DsQmxDispatchTest, RequestsOfClientsThatLeftAreDroppedUnrun) {
     const fs::path upload = temp.Path() / "{LEFT}.$$$";
     test::WriteTextFile(upload, "block");
     auto main_thread = std::make_shared<MainThread>();
-    TPacket packet(WorkerEnvironment{nullptr, main_thread}, 0ms);
+    auto context = std::make_shared<DbServerContext>();
+    context->temp_folder = temp.Path();
+    TPacket packet(WorkerEnvironment{context, main_thread}, 0ms);
     packet.Dispatch(Connection(open), RequestFields("DBUseIsam"), upload.string());
     packet.Start();
     const auto deadline = std::chrono::steady_clock::now() + 5s;
