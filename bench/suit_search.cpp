@@ -297,10 +297,5 @@ int Run(int argc, char** argv) {
 }  // namespace qmx
 
 int main(int argc, char** argv) {
-  try {
-    return qmx::Run(argc, argv);
-  } catch (const std::exception& error) {
-    std::cerr << "bench_suit_search: " << error.what() << '\n';
-    return 1;
-  }
+  return qmx::bench::RunProgram("bench_suit_search", qmx::Run, argc, argv);
 }
