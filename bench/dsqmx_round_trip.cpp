@@ -31,6 +31,7 @@
 #include "common/field_list.h"
 #include "common/rec_class.h"
 #include "common/server_settings.h"
+#include "percentile.h"
 
 namespace qmx {
 namespace {
@@ -123,35 +124,33 @@ Options DefaultOptions() {
 // Returns nothing when --help was asked for.
 std::optional<Options> ParseArguments(int argc, char** argv) {
   Options options = DefaultOptions();
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view name = argv[i];
-    if (name == "--help" || name == "-h") return std::nullopt;
-    if (i + 1 == argc) throw UsageError("unknown option or missing value: " + std::string(name));
-    const std::string_view value = argv[++i];
-    if (name == "--clients") {
-      options.clients = ParseCount(value, name, 1, 1024);
-    } else if (name == "--requests") {
-      options.requests = ParseCount(value, name, 1, 10000000);
-    } else if (name == "--host") {
-      options.host = value;
-    } else if (name == "--port") {
-      options.port = ParseCount(value, name, 1, 65535);
-    } else if (name == "--field") {
-      AddField(options.fields, value);
-    } else if (name == "--mysql-host") {
-      options.mysql.host = value;
-    } else if (name == "--mysql-port") {
-      options.mysql.port = static_cast<unsigned>(ParseCount(value, name, 1, 65535));
-    } else if (name == "--mysql-socket") {
-      options.mysql.socket = value;
-    } else if (name == "--mysql-user") {
-      options.mysql.user = value;
-    } else if (name == "--db") {
-      options.mysql.database = value;
-    } else {
-      throw UsageError("unknown option " + std::string(name));
-    }
-  }
+  const bool run =
+      bench::ForEachOption(argc, argv, [&](std::string_view name, std::string_view value) {
+        if (name == "--clients") {
+          options.clients = ParseCount(value, name, 1, 1024);
+        } else if (name == "--requests") {
+          options.requests = ParseCount(value, name, 1, 10000000);
+        } else if (name == "--host") {
+          options.host = value;
+        } else if (name == "--port") {
+          options.port = ParseCount(value, name, 1, 65535);
+        } else if (name == "--field") {
+          AddField(options.fields, value);
+        } else if (name == "--mysql-host") {
+          options.mysql.host = value;
+        } else if (name == "--mysql-port") {
+          options.mysql.port = static_cast<unsigned>(ParseCount(value, name, 1, 65535));
+        } else if (name == "--mysql-socket") {
+          options.mysql.socket = value;
+        } else if (name == "--mysql-user") {
+          options.mysql.user = value;
+        } else if (name == "--db") {
+          options.mysql.database = value;
+        } else {
+          throw UsageError("unknown option " + std::string(name));
+        }
+      });
+  if (!run) return std::nullopt;
   // As DsQMX's sessions do: "localhost" in any case means the unix socket,
   // which the client library knows only in lower case.
   if (EqualsIgnoreAsciiCase(options.mysql.host, "localhost")) options.mysql.host = "localhost";
@@ -260,11 +259,7 @@ struct Figures {
   std::vector<double> latencies_ms;  // of the requests that succeeded, sorted
   double seconds = 0;
 
-  double Percentile(double fraction) const {
-    if (latencies_ms.empty()) return 0;
-    const size_t rank = static_cast<size_t>(fraction * static_cast<double>(latencies_ms.size()));
-    return latencies_ms[std::min(rank, latencies_ms.size() - 1)];
-  }
+  double Percentile(double fraction) const { return bench::Percentile(latencies_ms, fraction); }
   double PerSecond() const { return seconds > 0 ? succeeded / seconds : 0; }
 };
 
@@ -387,10 +382,5 @@ int Run(int argc, char** argv) {
 }  // namespace qmx
 
 int main(int argc, char** argv) {
-  try {
-    return qmx::Run(argc, argv);
-  } catch (const std::exception& error) {
-    std::cerr << "bench_dsqmx_round_trip: " << error.what() << '\n';
-    return 1;
-  }
+  return qmx::bench::RunProgram("bench_dsqmx_round_trip", qmx::Run, argc, argv);
 }

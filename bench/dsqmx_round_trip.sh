@@ -17,11 +17,7 @@ bench_start_dsqmx paced "$port_paced" 25
 bench_start_dsqmx unpaced "$port_unpaced" 0
 
 bench_create_office paced "$port_paced"
-for i in $(seq 1 20); do
-  printf "insert into dataqmb.tbl_user (userId, nickname, userName, mobile, email) values ('user%02d', '%s', '%s', '010-1234-%04d', 'user%02d@office.kr');\n" \
-    "$i" "$(printf '별명%d' "$i" | iconv -f UTF-8 -t CP949)" "$(printf '홍길동%d' "$i" | iconv -f UTF-8 -t CP949)" "$i" "$i"
-done | mariadb --no-defaults --socket="$work/mariadb/mysqld.sock" -uroot -p"$root_password" \
-  --default-character-set=euckr
+bench_add_users paced 20
 
 for run in "paced 25 $port_paced" "unpaced 0 $port_unpaced"; do
   read -r name pause port <<<"$run"

@@ -1,10 +1,14 @@
 # Sourced by the benchmark scripts: a private MariaDB server and DsQMX
 # programs of the staged installation (build/stage/Bin) in a folder of their
-# own, all stopped and removed again when the script ends. The caller is in
-# the repository's root.
-#   bench_start_mariadb          sets root_password and local_password
-#   bench_start_dsqmx NAME PORT PAUSE
+# own, all stopped and removed again when the script ends. Each DsQMX keeps
+# the office database on this machine, as an office's server does, with its
+# user-file folder in its own folder, and logs users in against the central
+# registry on the same private server. The caller is in the repository's root.
+#   bench_start_mariadb          sets root_password, local_password and central_password
+#   bench_start_dsqmx NAME PORT PAUSE   sets dsqmx_pid
 #   bench_create_office NAME PORT   the office database dataqmb, through DsQMX NAME
+#   bench_add_users NAME COUNT   office 1001 with the users user01, user02, ... in the
+#                                registry and the directory; sets user_password, theirs
 bin="$PWD/build/stage/Bin"
 [[ -x "$bin/DsQMX" ]] || { echo "build first: scripts/run-system.sh" >&2; exit 1; }
 
@@ -18,27 +22,46 @@ bench_cleanup() {
 }
 trap bench_cleanup EXIT
 
+bench_secret() { head -c 12 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 10; }
+
 bench_start_mariadb() {
   scripts/mariadb-private.sh start "$work/mariadb" >/dev/null
   root_password=$(cat "$work/mariadb/server.env.password")
-  local_password=$(head -c 12 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 10)
+  local_password=$(bench_secret)
+  central_password=$(bench_secret)
+  # Root's password goes in through a file descriptor, not the command line.
+  mariadb --defaults-file=<(printf '[client]\npassword=%s\n' "$root_password") \
+    --socket="$work/mariadb/mysqld.sock" -uroot <<SQL
+CREATE DATABASE test;
+CREATE USER 'ovrkq'@'localhost' IDENTIFIED BY '$central_password';
+GRANT ALL PRIVILEGES ON test.* TO 'ovrkq'@'localhost';
+SQL
 }
 
 bench_start_dsqmx() {  # name port pause
   mkdir -p "$work/$1/rt"
   cat >"$work/$1/registry.ini" <<INI
+[QMB]
+LocalDB=-1
 [Common]
 DsPort=$2
 [Server]
 MySqlHost=localhost
 MySqlSocket=$work/mariadb/mysqld.sock
+MySqlDataDir=$work/mariadb/data
+UserFileFolder=$work/$1/UserFile
 LocalUser=opQMB
 LocalPassword=$local_password
+CentralHost=localhost
+CentralSocket=$work/mariadb/mysqld.sock
+CentralUser=ovrkq
+CentralPassword=$central_password
 DispatchPauseMs=$3
 INI
   chmod 600 "$work/$1/registry.ini"
   TARVO_REGISTRY="$work/$1/registry.ini" TARVO_RUN_DIR="$work/$1/rt" "$bin/DsQMX" 2>/dev/null &
-  pids+=($!)
+  dsqmx_pid=$!
+  pids+=("$dsqmx_pid")
   for _ in $(seq 1 100); do
     (exec 3<>"/dev/tcp/127.0.0.1/$2") 2>/dev/null && return 0
     sleep 0.1
@@ -51,4 +74,21 @@ bench_create_office() {  # name port
   printf 'Password=%s\n' "$root_password" | TARVO_REGISTRY="$work/$1/registry.ini" \
     "$bin/qmxc" --port "$2" --timeout 120 --fields-stdin DBCreate LocalCreate '$mySQL$=root' \
     cust_code=1 | grep -qx 'status: makeDataBase'
+}
+
+bench_add_users() {  # name count
+  user_password=$(bench_secret)
+  local i
+  bench_secret | bench_admin "$1" office add 1001 aduser_id=admin LocalDB=Y \
+    firm_name="벤치 법률사무소"
+  for i in $(seq -f '%02g' 1 "$2"); do
+    echo "$user_password" | bench_admin "$1" user add 1001 "user$i" nickname="별명$i" \
+      userName="홍길동$i" mobile="010-1234-00$i" email="user$i@office.kr"
+  done
+}
+
+bench_admin() {  # name command...: qmx-admin with the settings of DsQMX NAME
+  local name=$1
+  shift
+  TARVO_REGISTRY="$work/$name/registry.ini" "$bin/qmx-admin" "$@" >/dev/null
 }

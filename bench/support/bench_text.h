@@ -1,5 +1,5 @@
-// Small pieces that every benchmark program shares: reading counts from its
-// arguments and printing figures in columns.
+// Small pieces that every benchmark program shares: reading its options and
+// counts from its arguments, ending on an error, printing figures in columns.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +20,20 @@ struct UsageError : std::runtime_error {
 // `text` as a whole number from `low` to `high`; UsageError naming `what` otherwise.
 int ParseCount(std::string_view text, std::string_view what, int low, int high);
 
+// Hands each "--name value" pair of the command line to `take(name, value)`;
+// false when --help or -h stands among them. A name without a value is a
+// UsageError.
+template <typename Take>
+bool ForEachOption(int argc, char** argv, Take take) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view name = argv[i];
+    if (name == "--help" || name == "-h") return false;
+    if (i + 1 == argc) throw UsageError("unknown option or missing value: " + std::string(name));
+    take(name, std::string_view(argv[++i]));
+  }
+  return true;
+}
+
 // The options that `parse` reads from the command line, which it gives as
 // nothing for --help. When there are none to run with, the usage has been
 // printed and `exit_code` is 0 (after --help) or 2 (after a bad command line).
@@ -39,6 +53,10 @@ auto ParseOrExplain(std::string_view program, std::string_view usage, Parse pars
     return std::nullopt;
   }
 }
+
+// The program's exit status from `run`; an exception that escapes it is
+// printed after the program's name and ends it with status 1.
+int RunProgram(std::string_view program, int (*run)(int, char**), int argc, char** argv);
 
 // `value` with `decimals` digits after the point.
 std::string Fixed(double value, int decimals);

@@ -1,0 +1,32 @@
+// The office database of the benchmarks: reached through the local account
+// of the settings file and filled with cases as an office that has worked
+// for some years has them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "sql/mysql_session.h"
+
+namespace qmx::bench {
+
+// The user who sees every filled case but the other user's own (every tenth
+// case, not shared).
+inline constexpr std::string_view kFillUser = "user01";
+inline constexpr std::string_view kFillOtherUser = "user02";
+
+// The office database dataqmb through the local account of the settings
+// file; its password comes from the environment variable
+// QMX_BENCH_MYSQL_PASSWORD, never from the command line.
+MySqlTarget LocalTarget();
+
+// `prefix` followed by `number` with leading zeros to `width` digits.
+std::string Numbered(std::string_view prefix, int number, int width = 6);
+
+// Replaces every case, person, contact, party and hearing with `cases` cases
+// of every kind: case i has the key Numbered("S", i), the name "사건 i", two
+// to four parties whose persons are named "당사자 i-j" (individuals, one
+// contact each), and a hearing. Texts in code page 949.
+void FillCases(MySqlSession& session, int cases);
+
+}  // namespace qmx::bench
