@@ -1,5 +1,7 @@
-// A set of threads that each end on their own (workers, connection threads),
-// so that the shutdown can wait for them.
+// The threads of a server that run one task each at a time (workers,
+// connection threads), so that the shutdown can wait for them. A thread
+// whose task has ended waits a while for the next one instead of ending:
+// making a thread costs more than a short request.
 #pragma once
 
 #include <chrono>
@@ -8,23 +10,30 @@
 
 namespace qmx {
 
-// Ended threads are joined when the next one starts and when waited for.
 class ThreadSet {
  public:
-  ThreadSet();
-  // Joins the ended threads and leaves any still running to end with the
-  // process.
+  // How long a thread without a task waits for one before it ends.
+  static constexpr std::chrono::seconds kDefaultIdleKeep{10};
+
+  explicit ThreadSet(std::chrono::milliseconds idle_keep = kDefaultIdleKeep);
+  // Ends the waiting threads and leaves any still running a task to end
+  // with the process.
   ~ThreadSet();
   ThreadSet(const ThreadSet&) = delete;
   ThreadSet& operator=(const ThreadSet&) = delete;
 
-  // Runs `body` on a new thread; `body` must not throw. Throws
-  // std::system_error when no thread can be made.
+  // Runs `body` on a waiting thread, or on a new one when none waits; `body`
+  // must not throw. Throws std::system_error when no thread can be made.
   void Start(std::function<void()> body);
+  // Tasks started and not yet ended.
   size_t Running() const;
-  // Waits until every thread has ended, at most `limit`; true when all ended.
+  // Threads, running a task or waiting for one.
+  size_t Threads() const;
+  // Waits until every task has ended and every thread with it, at most
+  // `limit`; true when all ended. Threads that start later end with their
+  // task.
   bool WaitAll(std::chrono::milliseconds limit);
-  // Waits until every thread has ended, for threads that are sure to end.
+  // The same without a limit, for tasks that are sure to end.
   void JoinAll();
 
  private:

@@ -22,4 +22,8 @@ void SendAll(int native_handle, std::string_view bytes);
 void EnableKeepAlive(int native_handle, std::chrono::seconds idle, std::chrono::seconds interval,
                      int count);
 
+// True when the socket has bytes waiting or its peer has closed it (or it
+// failed); does not wait.
+bool HasPendingInput(int native_handle);
+
 }  // namespace qmx::platform

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "common/field_list.h"
+#include "platform/socket_io.h"
 #include "sql/declared_types.h"
 
 namespace qmx {
@@ -296,6 +297,12 @@ void MySqlSession::Reset() {
     throw error;
   }
   SetNames();
+}
+
+bool MySqlSession::LooksAlive() const {
+  if (mysql_ == nullptr) return false;
+  // Between requests the server sends nothing; anything readable is its end.
+  return !platform::HasPendingInput(static_cast<int>(mysql_get_socket(mysql_)));
 }
 
 void MySqlSession::SetNames() {

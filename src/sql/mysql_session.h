@@ -62,6 +62,9 @@ class MySqlSession {
   // transaction, and "set names euckr" runs again. Throws MySqlError when the
   // session no longer answers (it is then of no further use).
   void Reset();
+  // False when the server has closed the session or sent something nobody
+  // asked for (a shutdown notice): a look at the socket, no round trip.
+  bool LooksAlive() const;
 
   // Runs a statement that returns no rows; the number of rows it changed.
   uint64_t Execute(const SqlText& sql, std::span<const SqlParam> params = {});

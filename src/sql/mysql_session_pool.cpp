@@ -28,12 +28,8 @@ MySqlSessionPool::MySqlSessionPool(Limits limits)
 std::unique_ptr<MySqlSession> MySqlSessionPool::Acquire(const MySqlTarget& target) {
   const std::string key = KeyOf(target);
   while (std::unique_ptr<MySqlSession> kept = TakeIdle(key)) {
-    try {
-      kept->Reset();
-      return kept;
-    } catch (const MySqlError&) {
-      // The server went away or killed it: try the next one, then a new one.
-    }
+    // The server went away or killed it: try the next one, then a new one.
+    if (kept->LooksAlive()) return kept;
   }
   auto session = std::make_unique<MySqlSession>();
   session->Connect(target);
@@ -42,6 +38,11 @@ std::unique_ptr<MySqlSession> MySqlSessionPool::Acquire(const MySqlTarget& targe
 
 void MySqlSessionPool::Release(std::unique_ptr<MySqlSession> session) {
   if (!session || !session->Connected()) return;
+  try {
+    session->Reset();
+  } catch (const MySqlError&) {
+    return;  // closed with it
+  }
   std::unique_ptr<MySqlSession> surplus;
   {
     std::lock_guard lock(mutex_);

@@ -1,7 +1,8 @@
 // MySQL sessions kept between requests. Opening a session costs several
 // round trips and an authentication, more than most requests take; a kept
-// session is reset instead, which leaves nothing of the previous request in
-// it. Sessions are kept per server, account, password and database.
+// session is reset instead when it is handed back, which leaves nothing of
+// the previous request in it. Sessions are kept per server, account,
+// password and database.
 #pragma once
 
 #include <chrono>
@@ -37,12 +38,15 @@ class MySqlSessionPool {
   MySqlSessionPool& operator=(const MySqlSessionPool&) = delete;
 
   // A session to `target` in the state of a new one: a kept session that
-  // answers its reset, else a new connection. Throws MySqlError when no
-  // session can be had. No statement of the caller has run yet when a kept
-  // session fails, so nothing is repeated.
+  // the server has not closed, else a new connection. Throws MySqlError
+  // when no session can be had. A kept session is checked without a round
+  // trip; one the server ended is dropped before the caller runs anything.
   std::unique_ptr<MySqlSession> Acquire(const MySqlTarget& target);
-  // Keeps a session that its request finished normally for the next request
-  // to the same target. Sessions whose request failed are not handed back.
+  // Resets a session whose request finished normally and keeps it for the
+  // next request to the same target; one that fails its reset is closed.
+  // The caller hands it back once its reply is on its way, so the reset's
+  // round trips are off the request's path. Sessions whose request failed
+  // are not handed back.
   void Release(std::unique_ptr<MySqlSession> session);
 
   // Idle sessions held, all targets together.

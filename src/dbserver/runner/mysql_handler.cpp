@@ -1,7 +1,5 @@
 #include "dbserver/runner/mysql_handler.h"
 
-#include <utility>
-
 namespace qmx {
 
 void TMySqlHandler::ChooseAccount(const std::string& host, const std::string& db_name,
@@ -17,9 +15,18 @@ void TMySqlHandler::OpenSession() {
   }
 }
 
+TMySqlHandler::~TMySqlHandler() {
+  if (pool_ == nullptr || !ended_normally_) return;
+  try {
+    pool_->Release(std::move(session_));
+  } catch (...) {
+    // Out of memory while keeping it: the session closes instead.
+  }
+}
+
 void TMySqlHandler::CloseSession() {
   if (pool_ != nullptr) {
-    pool_->Release(std::exchange(session_, std::make_unique<MySqlSession>()));
+    ended_normally_ = true;
   } else {
     session_->Disconnect();
   }

@@ -17,6 +17,10 @@ namespace qmx {
 
 class TMySqlHandler : public TDataBase {
  public:
+  // A kept session whose request ended normally goes back here, after the
+  // reply has been written.
+  ~TMySqlHandler() override;
+
   void ChooseAccount(const std::string& host, const std::string& db_name,
                      const std::string& mysql_user, const std::string& password) override;
   void OpenSession() override;
@@ -42,6 +46,7 @@ class TMySqlHandler : public TDataBase {
   // A request that fails half-way leaves its session here, and it closes
   // with the handler: only a normal end hands a session back.
   std::unique_ptr<MySqlSession> session_ = std::make_unique<MySqlSession>();
+  bool ended_normally_ = false;
 };
 
 }  // namespace qmx

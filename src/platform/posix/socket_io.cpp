@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
@@ -53,6 +54,11 @@ void EnableKeepAlive(int native_handle, std::chrono::seconds idle, std::chrono::
   SetIntOption(native_handle, IPPROTO_TCP, TCP_KEEPINTVL, static_cast<int>(interval.count()),
                "TCP_KEEPINTVL");
   SetIntOption(native_handle, IPPROTO_TCP, TCP_KEEPCNT, count, "TCP_KEEPCNT");
+}
+
+bool HasPendingInput(int native_handle) {
+  pollfd socket{native_handle, POLLIN, 0};
+  return poll(&socket, 1, 0) != 0;
 }
 
 }  // namespace qmx::platform

@@ -1,7 +1,7 @@
 // Kept sessions against a real server: a session handed back and taken again
-// is the same connection with nothing of the previous request left in it; a
-// dead one is replaced before the caller runs a statement; the pool keeps at
-// most its cap and closes what stays idle.
+// is the same connection with nothing of the previous request left in it; one
+// the server ended is replaced before the caller runs a statement; the pool
+// keeps at most its cap and closes what stays idle.
 #include "sql/mysql_session_pool.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +91,12 @@ TEST_F(MySqlSessionPoolTest, ASessionTheServerEndedIsReplacedBeforeUse) {
   pool.Release(std::move(kept));
   testing::MysqlConnection killer = testing::ConnectAsRoot(server_);
   ASSERT_EQ(mysql_query(killer.get(), ("kill " + connection).c_str()), 0);
+  // The server ends the connection on its own time.
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (One(admin_, "select count(*) from information_schema.processlist where id = " +
+                         admin_.QuoteLiteral(connection)) != "0" &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
 
   std::unique_ptr<MySqlSession> fresh = pool.Acquire(Target(""));
   EXPECT_NE(One(*fresh, "select connection_id()"), connection);

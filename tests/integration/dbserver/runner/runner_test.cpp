@@ -282,16 +282,18 @@ TEST_F(RunnerTest, AKeptSessionGoesBackOnlyWhenItsRequestEndedNormally) {
   InsertUsers();
   context_.sessions = std::make_shared<MySqlSessionPool>(MySqlSessionPool::Limits{});
   for (int run = 0; run < 2; ++run) {
-    TDBUse db(context_);
-    RunOperation(db, "getAllUserMdb", LocalRequest());
-    EXPECT_EQ(db.ReplyStatus, "getAllUserMdb");
+    {
+      TDBUse db(context_);
+      RunOperation(db, "getAllUserMdb", LocalRequest());
+      EXPECT_EQ(db.ReplyStatus, "getAllUserMdb");
+      EXPECT_EQ(context_.sessions->IdleCount(), 0u) << "in use until the handler goes";
+    }
     EXPECT_EQ(context_.sessions->IdleCount(), 1u) << "one session serves both runs";
   }
   {
     FailingDbUse db(context_);
     RunOperation(db, "failing", LocalRequest());
     EXPECT_EQ(db.ReplyStatus, "Error");
-    EXPECT_EQ(context_.sessions->IdleCount(), 0u);
   }
   EXPECT_EQ(context_.sessions->IdleCount(), 0u) << "the failed run's session is closed";
 }

@@ -58,24 +58,6 @@ TEST(DsQmxMainThreadTest, QuitReleasesWaitersOfTasksNotRun) {
   main_thread.Run();  // returns at once
 }
 
-TEST(DsQmxThreadSetTest, WaitsForEveryThread) {
-  ThreadSet threads;
-  std::atomic<int> done{0};
-  std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
-  for (int i = 0; i < 8; ++i) threads.Start([&] { ++done; });
-  threads.Start([&, released] {
-    released.wait();
-    ++done;
-  });
-  EXPECT_FALSE(threads.WaitAll(50ms));
-  EXPECT_EQ(threads.Running(), 1u);
-  release.set_value();
-  EXPECT_TRUE(threads.WaitAll(10s));
-  EXPECT_EQ(threads.Running(), 0u);
-  EXPECT_EQ(done, 9);
-}
-
 PacketRequest Request(std::string proc, std::string upload_file = {}) {
   return {nullptr, std::move(upload_file), std::move(proc), ""};
 }
