@@ -57,6 +57,12 @@ ServerSettings LoadServerSettings() {
       IntegerSetting(values.Get("SendTimeoutSeconds"), settings.send_timeout_seconds, 1, 86'400));
   settings.max_connections = static_cast<int>(
       IntegerSetting(values.Get("MaxConnections"), settings.max_connections, 1, 65'536));
+  settings.idle_timeout_seconds = static_cast<int>(
+      IntegerSetting(values.Get("IdleTimeoutSeconds"), settings.idle_timeout_seconds, 1, 86'400));
+  settings.line_timeout_seconds = static_cast<int>(
+      IntegerSetting(values.Get("LineTimeoutSeconds"), settings.line_timeout_seconds, 1, 86'400));
+  settings.line_memory_mb = static_cast<int>(
+      IntegerSetting(values.Get("LineMemoryMB"), settings.line_memory_mb, 1, 4096));
   return settings;
 }
 

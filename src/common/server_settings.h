@@ -41,6 +41,16 @@ struct ServerSettings {
   int send_timeout_seconds = 60;
   // Open connections of the database port; a further one is closed at once.
   int max_connections = 1024;
+  // A connection on which nothing arrives for this long, while none of its
+  // requests is being answered, is closed. Far above the pauses of a desktop
+  // client that keeps its connection between requests.
+  int idle_timeout_seconds = 600;
+  // A request line, once started, must arrive whole within this.
+  int line_timeout_seconds = 120;
+  // Partly received request lines of all connections hold at most this much
+  // memory together; room for one line of the largest length (16 MiB) and
+  // more.
+  int line_memory_mb = 64;
 };
 
 // Reads [Server] afresh. Throws SettingsError only when the store cannot be
