@@ -3,7 +3,7 @@
 # own, all stopped and removed again when the script ends. The caller is in
 # the repository's root.
 #   bench_start_mariadb          sets root_password and local_password
-#   bench_start_dsqmx NAME PORT PAUSE
+#   bench_start_dsqmx NAME PORT PAUSE [SETTING=VALUE ...]   further [Server] settings
 #   bench_create_office NAME PORT   the office database dataqmb, through DsQMX NAME
 bin="$PWD/build/stage/Bin"
 [[ -x "$bin/DsQMX" ]] || { echo "build first: scripts/run-system.sh" >&2; exit 1; }
@@ -24,18 +24,21 @@ bench_start_mariadb() {
   local_password=$(head -c 12 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 10)
 }
 
-bench_start_dsqmx() {  # name port pause
+bench_start_dsqmx() {  # name port pause [setting=value ...]
   mkdir -p "$work/$1/rt"
-  cat >"$work/$1/registry.ini" <<INI
+  {
+    cat <<INI
 [Common]
 DsPort=$2
 [Server]
 MySqlHost=localhost
 MySqlSocket=$work/mariadb/mysqld.sock
 LocalUser=opQMB
-LocalPassword=$local_password
+LocalPassword=${local_password:-}
 DispatchPauseMs=$3
 INI
+    printf '%s\n' "${@:4}"
+  } >"$work/$1/registry.ini"
   chmod 600 "$work/$1/registry.ini"
   TARVO_REGISTRY="$work/$1/registry.ini" TARVO_RUN_DIR="$work/$1/rt" "$bin/DsQMX" 2>/dev/null &
   pids+=($!)
