@@ -5,7 +5,8 @@
 # user-file folder in its own folder, and logs users in against the central
 # registry on the same private server. The caller is in the repository's root.
 #   bench_start_mariadb          sets root_password, local_password and central_password
-#   bench_start_dsqmx NAME PORT PAUSE   sets dsqmx_pid
+#   bench_start_dsqmx NAME PORT PAUSE [SETTING=VALUE ...]   further [Server] settings;
+#                                sets dsqmx_pid
 #   bench_create_office NAME PORT   the office database dataqmb, through DsQMX NAME
 #   bench_add_users NAME COUNT   office 1001 with the users user01, user02, ... in the
 #                                registry and the directory; sets user_password, theirs
@@ -38,9 +39,10 @@ GRANT ALL PRIVILEGES ON test.* TO 'ovrkq'@'localhost';
 SQL
 }
 
-bench_start_dsqmx() {  # name port pause
+bench_start_dsqmx() {  # name port pause [setting=value ...]
   mkdir -p "$work/$1/rt"
-  cat >"$work/$1/registry.ini" <<INI
+  {
+    cat <<INI
 [QMB]
 LocalDB=-1
 [Common]
@@ -58,6 +60,8 @@ CentralUser=ovrkq
 CentralPassword=$central_password
 DispatchPauseMs=$3
 INI
+    printf '%s\n' "${@:4}"
+  } >"$work/$1/registry.ini"
   chmod 600 "$work/$1/registry.ini"
   TARVO_REGISTRY="$work/$1/registry.ini" TARVO_RUN_DIR="$work/$1/rt" "$bin/DsQMX" 2>/dev/null &
   dsqmx_pid=$!

@@ -137,7 +137,7 @@ void SendRequest(ByteStream& stream, const DbRequest& request) {
 
 DbReply ReadReply(ByteStream& stream, const DbClientLimits& limits) {
   LineReader reader(stream, limits.max_line_length);
-  const LineResult line = ReadDatabaseLine(reader, limits.max_line_length);
+  const LineResult line = ReadDatabaseLine(reader, {.max_length = limits.max_line_length});
   if (line.outcome == LineOutcome::kEnd) {
     return Failure(DbOutcome::kClosed, "the connection closed without a reply");
   }

@@ -18,6 +18,82 @@ LineResult Dropped() {
 LineResult Ended() {
   return {LineOutcome::kEnd, {}};
 }
+LineResult Refused() {
+  return {LineOutcome::kRefused, {}};
+}
+
+// Hands the buffer back; assigning an empty string would keep it.
+void Release(std::string& text) {
+  std::string().swap(text);
+}
+
+// The reads of one logical line share one deadline, taken when its first
+// byte is there; the reads after the line are not bound by it.
+class LineDeadline {
+ public:
+  LineDeadline(ByteStream& stream, std::optional<std::chrono::milliseconds> time)
+      : stream_(stream) {
+    if (time) stream_.SetReadDeadline(ByteStream::Clock::now() + *time);
+  }
+  ~LineDeadline() { stream_.SetReadDeadline(std::nullopt); }
+  LineDeadline(const LineDeadline&) = delete;
+  LineDeadline& operator=(const LineDeadline&) = delete;
+
+ private:
+  ByteStream& stream_;
+};
+
+// Makes room in `joined` for `extra` more bytes (at most `max_length` in
+// all) with a share of the budget as large as the buffer, and as large as
+// both buffers while the text moves. The buffer grows by doubling, as a
+// string would, but never past `max_length`, so that a line of the largest
+// length holds no more than that. False when the budget has no room.
+bool MakeRoom(std::string& joined, size_t extra, size_t max_length, LineMemoryShare& share) {
+  const size_t needed = joined.size() + extra;
+  if (needed <= joined.capacity()) return true;
+  const size_t capacity = std::clamp(2 * joined.capacity(), needed, max_length);
+  if (!share.Resize(joined.capacity() + capacity)) return false;
+  std::string larger;
+  larger.reserve(capacity);
+  larger += joined;
+  joined.swap(larger);
+  Release(larger);
+  share.Resize(capacity);
+  return true;
+}
+
+// Joins the pieces that follow a first piece whose continuation mark has
+// already been dropped (`joined`). Past the length bound nothing is stored;
+// only the mark at a piece's end tells whether more pieces of the same line
+// follow.
+LineResult ReadLongLine(LineReader& reader, std::string joined, const LogicalLineLimits& limits) {
+  LineMemoryShare share(limits.memory);
+  bool keep = joined.size() <= limits.max_length;
+  if (!keep) Release(joined);
+  if (!share.Resize(joined.capacity())) return Refused();
+  std::string piece;
+  for (;;) {
+    LineReader::Status status = reader.ReadLine(piece);
+    if (status == LineReader::Status::kEnd) return Ended();
+    if (status == LineReader::Status::kTooLong) return Dropped();
+    if (keep && piece.size() > limits.max_length - joined.size()) {
+      keep = false;
+      Release(joined);
+      share.Resize(0);
+    }
+    if (keep) {
+      if (!MakeRoom(joined, piece.size(), limits.max_length, share)) return Refused();
+      joined += piece;
+    }
+    std::string_view text = keep ? std::string_view(joined) : std::string_view(piece);
+    if (text.ends_with(kContinuationMark)) {
+      if (keep) joined.pop_back();
+      continue;
+    }
+    if (keep && text.ends_with(kLineEdge)) return {LineOutcome::kComplete, std::move(joined)};
+    return Dropped();
+  }
+}
 
 }  // namespace
 
@@ -66,6 +142,10 @@ LineReader::Status LineReader::ReadLine(std::string& line) {
   }
 }
 
+bool LineReader::WaitForByte() {
+  return pos_ < end_ || Fill();
+}
+
 bool LineReader::ReadBlock(std::uint64_t count, const std::function<void(std::string_view)>& sink) {
   while (count > 0) {
     if (pos_ == end_ && !Fill()) return false;
@@ -99,32 +179,9 @@ void WriteLongLine(ByteStream& stream, std::string_view line) {
   stream.WriteAll(physical);
 }
 
-LineResult ReadLongLine(LineReader& reader, std::string joined, size_t max_length) {
-  // Past the bound nothing is stored; only the mark at a piece's end tells
-  // whether more pieces of the same line follow.
-  bool keep = joined.size() <= max_length;
-  if (!keep) joined = std::string();
-  std::string piece;
-  for (;;) {
-    LineReader::Status status = reader.ReadLine(piece);
-    if (status == LineReader::Status::kEnd) return Ended();
-    if (status == LineReader::Status::kTooLong) return Dropped();
-    if (keep && piece.size() > max_length - joined.size()) {
-      keep = false;
-      joined = std::string();
-    }
-    if (keep) joined += piece;
-    std::string_view text = keep ? std::string_view(joined) : std::string_view(piece);
-    if (text.ends_with(kContinuationMark)) {
-      if (keep) joined.pop_back();
-      continue;
-    }
-    if (keep && text.ends_with(kLineEdge)) return {LineOutcome::kComplete, std::move(joined)};
-    return Dropped();
-  }
-}
-
-LineResult ReadDatabaseLine(LineReader& reader, size_t max_logical_length) {
+LineResult ReadDatabaseLine(LineReader& reader, const LogicalLineLimits& limits) {
+  if (!reader.WaitForByte()) return Ended();
+  LineDeadline deadline(reader.Stream(), limits.time);
   std::string line;
   LineReader::Status status = reader.ReadLine(line);
   if (status == LineReader::Status::kEnd) return Ended();
@@ -132,7 +189,7 @@ LineResult ReadDatabaseLine(LineReader& reader, size_t max_logical_length) {
   if (line.ends_with(kLineEdge)) return {LineOutcome::kComplete, std::move(line)};
   if (!line.ends_with(kContinuationMark)) return Dropped();
   line.pop_back();
-  return ReadLongLine(reader, std::move(line), max_logical_length);
+  return ReadLongLine(reader, std::move(line), limits);
 }
 
 LineResult ReadMessageLine(LineReader& reader) {

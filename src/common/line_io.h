@@ -3,13 +3,17 @@
 // with the continuation mark, and the reading rules of the two ports.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "common/line_memory_budget.h"
 
 namespace qmx {
 
@@ -25,11 +29,19 @@ struct StreamError : std::runtime_error {
 // One connection as the line functions see it.
 class ByteStream {
  public:
+  using Clock = std::chrono::steady_clock;
+
   virtual ~ByteStream() = default;
   // Waits for at least one byte, copies what is available (at most
   // buffer.size(), which is never 0) and returns the count; 0 once the peer
   // has closed. Throws StreamError when the connection fails.
   virtual size_t ReadSome(std::span<char> buffer) = 0;
+  // Bounds the reads that follow: one still without a byte at `deadline`
+  // ends the stream instead (0 from then on), so that a peer too slow to
+  // finish what it started loses its connection; nullopt lifts the bound.
+  // A stream whose reads never wait, or that keeps a time limit of its own,
+  // ignores it.
+  virtual void SetReadDeadline(std::optional<Clock::time_point>) {}
   // Writes every byte or throws StreamError.
   virtual void WriteAll(std::string_view bytes) = 0;
 };
@@ -76,6 +88,10 @@ class LineReader {
   // bytes. False when the stream ends first; what did arrive has been passed.
   bool ReadBlock(std::uint64_t count, const std::function<void(std::string_view)>& sink);
 
+  // Waits until a byte is buffered; false when the stream ends first.
+  bool WaitForByte();
+  ByteStream& Stream() { return stream_; }
+
  private:
   bool Fill();
 
@@ -98,6 +114,7 @@ enum class LineOutcome {
   kComplete,  // `line` holds the logical line
   kDropped,   // not well formed or too long; ignore it and read on
   kEnd,       // the stream ended
+  kRefused,   // the line budget had no room for it: end the connection
 };
 
 struct LineResult {
@@ -109,20 +126,27 @@ struct LineResult {
 // client sends stay far below it.
 inline constexpr size_t kDefaultMaxLogicalLineLength = 16 * 1024 * 1024;
 
-// Joins the pieces that follow a first piece whose continuation mark has
-// already been dropped (`joined`): each next physical line is appended as it
-// is; while the text then ends with the mark, the mark is dropped and reading
-// goes on; ending with "?" completes it; anything else drops it. A logical
-// line past `max_length`, or one with an over-long piece, is dropped; past the
-// bound its further pieces are consumed as long as they end with the mark.
-LineResult ReadLongLine(LineReader& reader, std::string joined,
-                        size_t max_length = kDefaultMaxLogicalLineLength);
+struct LogicalLineLimits {
+  // A longer line is dropped; its further pieces are consumed as long as they
+  // end with the mark.
+  size_t max_length = kDefaultMaxLogicalLineLength;
+  // Once the line's first byte has arrived, the rest of it, every piece,
+  // must arrive within this; otherwise the stream ends (see
+  // ByteStream::SetReadDeadline). Nullopt: no limit.
+  std::optional<std::chrono::milliseconds> time = std::nullopt;
+  // The buffer of a joined line grows only while this budget, which the
+  // lines of other connections share, has room; otherwise the line is
+  // refused. Null: only `max_length` bounds it.
+  LineMemoryBudget* memory = nullptr;
+};
 
 // The database port: a physical line that starts and ends with "?" is a
-// complete line; one that starts with "?" and ends with the mark is joined by
-// ReadLongLine; anything else is dropped.
-LineResult ReadDatabaseLine(LineReader& reader,
-                            size_t max_logical_length = kDefaultMaxLogicalLineLength);
+// complete line. One that starts with "?" and ends with the mark is joined
+// with the physical lines after it, each appended as it is: while the text
+// then ends with the mark, the mark is dropped and reading goes on; ending
+// with "?" completes it; anything else, an over-long piece or a line past
+// `limits.max_length` drops it. Any other line is dropped.
+LineResult ReadDatabaseLine(LineReader& reader, const LogicalLineLimits& limits = {});
 
 // The message port: one physical line, complete only when it starts and ends
 // with "?".

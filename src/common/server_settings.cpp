@@ -66,6 +66,12 @@ ServerSettings LoadServerSettings() {
       IntegerSetting(values.Get("SessionIdleSeconds"), settings.session_idle_seconds, 1, 86'400));
   settings.result_memory_kib = static_cast<int>(
       IntegerSetting(values.Get("ResultMemoryKiB"), settings.result_memory_kib, 0, 1'048'576));
+  settings.idle_timeout_seconds = static_cast<int>(
+      IntegerSetting(values.Get("IdleTimeoutSeconds"), settings.idle_timeout_seconds, 1, 86'400));
+  settings.line_timeout_seconds = static_cast<int>(
+      IntegerSetting(values.Get("LineTimeoutSeconds"), settings.line_timeout_seconds, 1, 86'400));
+  settings.line_memory_mb = static_cast<int>(
+      IntegerSetting(values.Get("LineMemoryMB"), settings.line_memory_mb, 1, 4096));
   return settings;
 }
 

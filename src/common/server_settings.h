@@ -51,6 +51,16 @@ struct ServerSettings {
   // A result up to this size is kept in memory and sent from there; a
   // larger one is written to Temp/ as it grows.
   int result_memory_kib = 1024;
+  // A connection on which nothing arrives for this long, while none of its
+  // requests is being answered, is closed. Far above the pauses of a desktop
+  // client that keeps its connection between requests.
+  int idle_timeout_seconds = 600;
+  // A request line, once started, must arrive whole within this.
+  int line_timeout_seconds = 120;
+  // Partly received request lines of all connections hold at most this much
+  // memory together; room for one line of the largest length (16 MiB) and
+  // more.
+  int line_memory_mb = 64;
 };
 
 // Reads [Server] afresh. Throws SettingsError only when the store cannot be

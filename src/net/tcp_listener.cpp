@@ -75,7 +75,8 @@ std::shared_ptr<TcpConnection> TcpListener::Admit(asio::ip::tcp::socket socket) 
   try {
     platform::EnableKeepAlive(socket.native_handle(), kKeepAliveIdle, kKeepAliveInterval,
                               kKeepAliveProbes);
-    connection = std::make_shared<TcpConnection>(io_, std::move(socket), limits_.send_timeout);
+    connection = std::make_shared<TcpConnection>(io_, std::move(socket), limits_.send_timeout,
+                                                 limits_.idle_timeout);
   } catch (const std::system_error&) {
     return nullptr;  // a socket that takes no options is broken already
   }

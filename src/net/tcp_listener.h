@@ -27,6 +27,10 @@ class TcpListener {
     size_t max_connections = 1024;
     // A write that the peer takes no byte of for this long ends its connection.
     std::chrono::milliseconds send_timeout{60'000};
+    // A connection on which no byte arrives for this long, while none of its
+    // requests is in flight, is ended: each costs a thread and counts
+    // against the cap.
+    std::chrono::milliseconds idle_timeout{600'000};
   };
   // Keepalive probes of accepted connections: a peer that vanished without
   // closing is found about two minutes after it went quiet.

@@ -1,6 +1,7 @@
-// Socket settings and writes that the portable network library leaves out:
-// a write that gives up when the peer stops taking bytes, and keepalive
-// probes that find a peer that vanished without closing.
+// Socket settings, waits and writes that the portable network library leaves
+// out: a write that gives up when the peer stops taking bytes, a wait for
+// bytes with a time limit, and keepalive probes that find a peer that
+// vanished without closing.
 #pragma once
 
 #include <chrono>
@@ -16,6 +17,10 @@ void SetSendTimeout(int native_handle, std::chrono::milliseconds stall_limit);
 // std::system_error when the connection fails, or with std::errc::timed_out
 // when the send timeout passes without progress. Never raises SIGPIPE.
 void SendAll(int native_handle, std::string_view bytes);
+
+// Waits until the socket has bytes to read, its peer's end or an error, at
+// most `limit`; false when the limit passed first (or a signal came).
+bool WaitReadable(int native_handle, std::chrono::milliseconds limit);
 
 // Keepalive probes on the socket: the first after `idle` without traffic,
 // then every `interval`, the connection ending after `count` unanswered ones.

@@ -30,7 +30,7 @@ void ReadConnection(std::string_view bytes, size_t max_read) {
   qmx::MemoryStream stream{std::string(bytes), max_read};
   qmx::LineReader reader(stream, 64);
   for (;;) {
-    qmx::LineResult result = qmx::ReadDatabaseLine(reader, 256);
+    qmx::LineResult result = qmx::ReadDatabaseLine(reader, {.max_length = 256});
     if (result.outcome == qmx::LineOutcome::kEnd) return;
     if (result.outcome == qmx::LineOutcome::kDropped) continue;
     Require(result.line.size() <= 256 && result.line.front() == '?' && result.line.back() == '?');

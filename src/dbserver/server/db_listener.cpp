@@ -8,11 +8,12 @@
 
 namespace qmx {
 
-DbServer::DbServer(std::filesystem::path temp_folder, TcpListener::Limits limits,
-                   Dispatcher dispatch)
+DbServer::DbServer(std::filesystem::path temp_folder, Limits limits, Dispatcher dispatch)
     : temp_folder_(std::move(temp_folder)),
       dispatch_(std::move(dispatch)),
-      listener_(limits,
+      line_time_(limits.line_time),
+      line_memory_(limits.line_memory),
+      listener_(limits.connections,
                 [this](const std::shared_ptr<TcpConnection>& connection) { Serve(connection); }) {}
 
 void DbServer::Serve(const std::shared_ptr<TcpConnection>& connection) {
@@ -30,8 +31,10 @@ void DbServer::Serve(const std::shared_ptr<TcpConnection>& connection) {
 
 bool DbServer::DbServerExecute(const std::shared_ptr<TcpConnection>& connection,
                                LineReader& reader) {
-  LineResult line = ReadDatabaseLine(reader);
-  if (line.outcome == LineOutcome::kEnd) return false;
+  LineResult line = ReadDatabaseLine(reader, {.time = line_time_, .memory = &line_memory_});
+  // A refused line ends the connection rather than being skipped: its client
+  // learns at once that it will get no answer.
+  if (line.outcome == LineOutcome::kEnd || line.outcome == LineOutcome::kRefused) return false;
   if (line.outcome == LineOutcome::kDropped) return true;
   FieldList request = DecodeRequestLine(line.line);
   std::string upload_file;

@@ -12,6 +12,7 @@
 
 #include "common/field_list.h"
 #include "common/line_io.h"
+#include "common/line_memory_budget.h"
 #include "net/tcp_connection.h"
 #include "net/tcp_listener.h"
 
@@ -28,9 +29,22 @@ class DbServer {
   // filling the disk.
   static constexpr uint64_t kMaxUploadBytes = uint64_t{1} << 30;
 
-  // Upload blocks are stored in `temp_folder`; `limits` bound the open
-  // connections and the wait for a client that takes no byte of its reply.
-  DbServer(std::filesystem::path temp_folder, TcpListener::Limits limits, Dispatcher dispatch);
+  struct Limits {
+    // Open connections, the wait for a client that takes no byte of its
+    // reply, a client that sends nothing.
+    TcpListener::Limits connections = {};
+    // A request line, once its first byte has arrived, must arrive whole
+    // within this, or its connection ends: a client that trickles bytes
+    // holds no thread for ever. An upload block has no such limit (a large
+    // one on a slow link takes long); only the idle timeout applies to it.
+    std::chrono::milliseconds line_time{120'000};
+    // The memory that partly received request lines of all connections may
+    // hold together; a line that would take more ends its connection.
+    size_t line_memory = size_t{64} << 20;
+  };
+
+  // Upload blocks are stored in `temp_folder`.
+  DbServer(std::filesystem::path temp_folder, Limits limits, Dispatcher dispatch);
 
   // Listens on every address at `port` (0: a free one) and starts accepting.
   // Throws std::system_error when the port cannot be had.
@@ -56,6 +70,8 @@ class DbServer {
 
   std::filesystem::path temp_folder_;
   Dispatcher dispatch_;
+  std::chrono::milliseconds line_time_;
+  LineMemoryBudget line_memory_;
   // Last: its connection threads use the members above until it is gone.
   TcpListener listener_;
 };

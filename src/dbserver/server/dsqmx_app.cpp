@@ -67,10 +67,15 @@ bool DsQmxApp::Start(int& exit_code) {
       std::make_unique<TPacket>(WorkerEnvironment{context, main_thread_},
                                 std::chrono::milliseconds(context->settings.dispatch_pause_ms));
   packet_->Start();
+  const ServerSettings& settings = context->settings;
   server_ = std::make_unique<DbServer>(
       context->temp_folder,
-      TcpListener::Limits{static_cast<size_t>(context->settings.max_connections),
-                          std::chrono::seconds(context->settings.send_timeout_seconds)},
+      DbServer::Limits{
+          .connections = {.max_connections = static_cast<size_t>(settings.max_connections),
+                          .send_timeout = std::chrono::seconds(settings.send_timeout_seconds),
+                          .idle_timeout = std::chrono::seconds(settings.idle_timeout_seconds)},
+          .line_time = std::chrono::seconds(settings.line_timeout_seconds),
+          .line_memory = static_cast<size_t>(settings.line_memory_mb) << 20},
       [packet = packet_.get()](std::shared_ptr<TcpConnection> connection, const FieldList& request,
                                std::string upload) {
         packet->Dispatch(std::move(connection), request, std::move(upload));

@@ -122,8 +122,10 @@ void TPacket::Dispatch(std::shared_ptr<TcpConnection> connection, const FieldLis
     DeleteUploadFile(upload_file);
     return;
   }
+  auto in_flight =
+      connection ? std::make_shared<const TcpConnection::RequestHold>(connection) : nullptr;
   (this->*entry)({std::move(connection), std::move(upload_file), request.Get("Proc"),
-                  request.Get("FieldValue")});
+                  request.Get("FieldValue"), std::move(in_flight)});
 }
 
 template <typename Item>

@@ -108,8 +108,9 @@ class TPacket {
   using EntryOperation = void (TPacket::*)(PacketRequest request);
   static EntryOperation FindEntry(std::string_view cmd);
 
-  // Queues the request with its family; a request whose Cmd names no family
-  // gets no reply, and its upload file is deleted.
+  // Queues the request with its family; from then until it has been answered
+  // or dropped, its connection has a request in flight. A request whose Cmd
+  // names no family gets no reply, and its upload file is deleted.
   void Dispatch(std::shared_ptr<TcpConnection> connection, const FieldList& request,
                 std::string upload_file);
 

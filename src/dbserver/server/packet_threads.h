@@ -19,6 +19,9 @@ struct PacketRequest {
   std::string UploadFile;                     // the upload block's file; empty when none
   std::string Proc;
   std::string FieldValue;
+  // Keeps the connection's idle clock still until the last copy of the
+  // request goes; null without a connection.
+  std::shared_ptr<const TcpConnection::RequestHold> InFlight = nullptr;
 };
 
 // What workers share. Held by shared pointers, so that a worker still running

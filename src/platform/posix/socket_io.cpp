@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -44,6 +46,16 @@ void SendAll(int native_handle, std::string_view bytes) {
       ThrowErrno("send");
     }
   }
+}
+
+bool WaitReadable(int native_handle, std::chrono::milliseconds limit) {
+  pollfd socket{.fd = native_handle, .events = POLLIN, .revents = 0};
+  // A negative time would wait for ever.
+  const auto milliseconds =
+      std::clamp<std::chrono::milliseconds::rep>(limit.count(), 0, std::numeric_limits<int>::max());
+  const int ready = poll(&socket, 1, static_cast<int>(milliseconds));
+  if (ready < 0 && errno != EINTR) ThrowErrno("poll");
+  return ready > 0;
 }
 
 void EnableKeepAlive(int native_handle, std::chrono::seconds idle, std::chrono::seconds interval,

@@ -61,6 +61,13 @@ std::string SettingsText(const DsQmxSettings& settings, uint16_t port) {
   return text;
 }
 
+// The entries of the folder `name` of process `pid` in /proc.
+size_t ProcessEntryCount(long pid, std::string_view name) {
+  fs::path folder = fs::path("/proc") / std::to_string(pid) / name;
+  return static_cast<size_t>(
+      std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
 std::string NoReply(std::chrono::milliseconds limit) {
   return "no reply within " + std::to_string(limit.count()) + " ms";
 }
@@ -252,9 +259,11 @@ DbReply Request(uint16_t port, std::string_view bytes, std::chrono::milliseconds
 }
 
 size_t ThreadCount(long pid) {
-  fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
-  return static_cast<size_t>(
-      std::distance(fs::directory_iterator(tasks), fs::directory_iterator()));
+  return ProcessEntryCount(pid, "task");
+}
+
+size_t OpenFileCount(long pid) {
+  return ProcessEntryCount(pid, "fd");
 }
 
 }  // namespace qmx::testing

@@ -138,5 +138,7 @@ DbReply Request(uint16_t port, std::string_view bytes,
 
 // The number of threads of process `pid`.
 size_t ThreadCount(long pid);
+// The number of open descriptors of process `pid`.
+size_t OpenFileCount(long pid);
 
 }  // namespace qmx::testing

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,8 @@
 namespace qmx {
 namespace {
 
+using namespace std::chrono_literals;
+
 const std::string kMark(1, kContinuationMark);
 
 using Outcomes = std::vector<std::pair<LineOutcome, std::string>>;
@@ -21,6 +25,7 @@ struct ReadLimits {
   size_t max_read = SIZE_MAX;
   size_t max_line = LineReader::kDefaultMaxLineLength;
   size_t max_logical = kDefaultMaxLogicalLineLength;
+  LineMemoryBudget* memory = nullptr;
 };
 
 // Every result of `read` up to and including the end.
@@ -36,7 +41,9 @@ Outcomes ReadAll(LineReader& reader, const std::function<LineResult(LineReader&)
 Outcomes ReadAllDatabaseLines(const std::string& input, ReadLimits limits = {}) {
   MemoryStream stream(input, limits.max_read);
   LineReader reader(stream, limits.max_line);
-  return ReadAll(reader, [&](LineReader& r) { return ReadDatabaseLine(r, limits.max_logical); });
+  return ReadAll(reader, [&](LineReader& r) {
+    return ReadDatabaseLine(r, {.max_length = limits.max_logical, .memory = limits.memory});
+  });
 }
 
 std::pair<LineOutcome, std::string> Complete(std::string line) {
@@ -192,6 +199,87 @@ TEST(LineIoReader, LogicalLineBoundDropsTheWholeLine) {
               Outcomes({kDropped, Complete("?next?"), kEnded}))
         << "bound " << bound;
   }
+}
+
+// What a line costs its connection's budget is the buffer it grows as its
+// pieces arrive, given back when the line is done; a line that needs more
+// than the budget has left is refused, one that is never joined needs none.
+TEST(LineIoReader, JoinedLinesGrowOnlyWithinTheSharedBudget) {
+  struct Case {
+    const char* name;
+    size_t budget;
+    size_t held_by_others;
+    size_t line_length;
+    LineOutcome outcome;
+  };
+  const Case cases[] = {
+      // Its last growth holds the old buffer and one of the largest length.
+      {"a line of the largest length in twice its length", 2 * kDefaultMaxLogicalLineLength, 0,
+       kDefaultMaxLogicalLineLength, LineOutcome::kComplete},
+      {"beside other lines", 512 << 10, 200 << 10, 100 << 10, LineOutcome::kComplete},
+      {"the others hold too much", 512 << 10, 400 << 10, 100 << 10, LineOutcome::kRefused},
+      {"larger than the budget", 64 << 10, 0, 100 << 10, LineOutcome::kRefused},
+      {"one physical line in a budget held whole", 1 << 10, 1 << 10, kLongLinePieceLength,
+       LineOutcome::kComplete},
+  };
+  for (const Case& c : cases) {
+    LineMemoryBudget budget(c.budget);
+    LineMemoryShare others(&budget);
+    ASSERT_TRUE(others.Resize(c.held_by_others));
+    const std::string line = RequestOfLength(c.line_length);
+    MemoryStream cut("");
+    WriteLongLine(cut, line);
+    MemoryStream stream(cut.Output());
+    LineReader reader(stream);
+    LineResult result = ReadDatabaseLine(reader, {.memory = &budget});
+    EXPECT_EQ(result.outcome, c.outcome) << c.name;
+    EXPECT_EQ(result.line == line, c.outcome == LineOutcome::kComplete) << c.name;
+    EXPECT_EQ(budget.InUse(), c.held_by_others) << c.name;
+  }
+}
+
+// Keeps the read deadline that the reader sets and notes the one in force at
+// each read.
+class DeadlineRecordingStream : public MemoryStream {
+ public:
+  using MemoryStream::MemoryStream;
+  size_t ReadSome(std::span<char> buffer) override {
+    deadlines.push_back(deadline_);
+    return MemoryStream::ReadSome(buffer);
+  }
+  void SetReadDeadline(std::optional<Clock::time_point> deadline) override { deadline_ = deadline; }
+
+  std::vector<std::optional<Clock::time_point>> deadlines;
+
+ private:
+  std::optional<Clock::time_point> deadline_;
+};
+
+// The wait for a request is not the line's: its time starts with the first
+// byte, and every piece must be in by then; an upload block after it is not
+// bound by it.
+TEST(LineIoReader, OneDeadlineForTheWholeLineFromItsFirstByte) {
+  using Clock = ByteStream::Clock;
+  DeadlineRecordingStream stream("?a" + kMark + "\r\nbc?\r\n" + "12345", 3);
+  LineReader reader(stream);
+  const Clock::time_point before = Clock::now();
+  LineResult line = ReadDatabaseLine(reader, {.time = 5s});
+  const Clock::time_point after = Clock::now();
+  ASSERT_EQ(line.outcome, LineOutcome::kComplete);
+  ASSERT_EQ(stream.deadlines.size(), 4u);  // 3 bytes a read
+  EXPECT_EQ(stream.deadlines[0], std::nullopt);
+  const std::optional<Clock::time_point> deadline = stream.deadlines[1];
+  ASSERT_TRUE(deadline.has_value());
+  EXPECT_GE(*deadline, before + 5s);
+  EXPECT_LE(*deadline, after + 5s);
+  EXPECT_EQ(stream.deadlines[2], deadline);
+  EXPECT_EQ(stream.deadlines[3], deadline);
+
+  std::string block;
+  EXPECT_TRUE(reader.ReadBlock(5, [&](std::string_view bytes) { block += bytes; }));
+  EXPECT_EQ(block, "12345");
+  ASSERT_EQ(stream.deadlines.size(), 5u);
+  EXPECT_EQ(stream.deadlines[4], std::nullopt);
 }
 
 TEST(LineIoBlock, RawBlockThenNextRequest) {

@@ -270,6 +270,9 @@ TEST(ServerSettings, DefaultsWhenAbsent) {
   EXPECT_EQ(settings.dispatch_pause_ms, 0);
   EXPECT_EQ(settings.send_timeout_seconds, 60);
   EXPECT_EQ(settings.max_connections, 1024);
+  EXPECT_EQ(settings.idle_timeout_seconds, 600);
+  EXPECT_EQ(settings.line_timeout_seconds, 120);
+  EXPECT_EQ(settings.line_memory_mb, 64);
 }
 
 TEST(ServerSettings, ValuesAreReadAndMalformedOnesFallBack) {
@@ -290,7 +293,10 @@ TEST(ServerSettings, ValuesAreReadAndMalformedOnesFallBack) {
       "CustomerKey=-1\n"
       "DispatchPauseMs=-3\n"
       "SendTimeoutSeconds=0\n"
-      "MaxConnections=3000\n");
+      "MaxConnections=3000\n"
+      "IdleTimeoutSeconds=86400\n"
+      "LineTimeoutSeconds=86401\n"
+      "LineMemoryMB=4096\n");
   ServerSettings settings = LoadServerSettings();
   EXPECT_EQ(settings.mysql_host, "db.office");
   EXPECT_EQ(settings.mysql_port, 3306);
@@ -305,6 +311,9 @@ TEST(ServerSettings, ValuesAreReadAndMalformedOnesFallBack) {
   EXPECT_EQ(settings.dispatch_pause_ms, 0);
   EXPECT_EQ(settings.send_timeout_seconds, 60);  // below its least value, 1
   EXPECT_EQ(settings.max_connections, 3000);
+  EXPECT_EQ(settings.idle_timeout_seconds, 86400);
+  EXPECT_EQ(settings.line_timeout_seconds, 120);  // above its greatest value, 86400
+  EXPECT_EQ(settings.line_memory_mb, 4096);
 }
 
 TEST(ServerSettings, ScramblerFormsTakeTheirConstantsFromTheSettings) {

@@ -148,7 +148,7 @@ std::shared_ptr<TcpConnection> Connection(bool open) {
   auto io = std::make_shared<asio::io_context>();
   asio::ip::tcp::socket socket(*io);
   socket.open(asio::ip::tcp::v4());
-  auto connection = std::make_shared<TcpConnection>(io, std::move(socket), 1s);
+  auto connection = std::make_shared<TcpConnection>(io, std::move(socket), 1s, 1s);
   if (!open) connection->Close();
   return connection;
 }

@@ -5,12 +5,16 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <regex>
+#include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/field_list.h"
+#include "common/line_io.h"
 #include "common/wire_codec.h"
 #include "dbserver/server/db_listener.h"
 #include "test_support.h"
@@ -28,15 +32,24 @@ class DispatchRecorder {
     FieldList request;
     std::string upload_file;
     std::shared_ptr<TcpConnection> connection;
+    // As with the real dispatch, a request is in flight until it is answered.
+    std::shared_ptr<const TcpConnection::RequestHold> in_flight;
   };
 
   DbServer::Dispatcher Dispatcher() {
     return [this](std::shared_ptr<TcpConnection> connection, const FieldList& request,
                   std::string upload_file) {
+      auto in_flight = std::make_shared<const TcpConnection::RequestHold>(connection);
       std::lock_guard lock(mutex_);
-      entries_.push_back({request, std::move(upload_file), std::move(connection)});
+      entries_.push_back(
+          {request, std::move(upload_file), std::move(connection), std::move(in_flight)});
       added_.notify_all();
     };
+  }
+  // Every request recorded so far counts as answered.
+  void AnswerAll() {
+    std::lock_guard lock(mutex_);
+    for (Entry& entry : entries_) entry.in_flight.reset();
   }
   bool WaitForCount(size_t count) {
     std::unique_lock lock(mutex_);
@@ -63,9 +76,9 @@ class DsQmxListenerTest : public ::testing::Test {
   // Short, so that the test of a client that stops reading ends soon.
   static constexpr std::chrono::milliseconds kSendTimeout{300};
 
-  DsQmxListenerTest()
-      : server_(temp_.Path(), TcpListener::Limits{.send_timeout = kSendTimeout},
-                recorder_.Dispatcher()) {
+  explicit DsQmxListenerTest(
+      DbServer::Limits limits = {.connections = {.send_timeout = kSendTimeout}})
+      : server_(temp_.Path(), limits, recorder_.Dispatcher()) {
     server_.Activate(0);
   }
 
@@ -79,12 +92,46 @@ class DsQmxListenerTest : public ::testing::Test {
     asio::write(socket, asio::buffer(bytes.data(), bytes.size()));
   }
 
-  // True when the server ends the connection without sending anything more.
-  static bool SeesEnd(asio::ip::tcp::socket& socket) {
-    char byte;
-    asio::error_code error;
-    socket.read_some(asio::buffer(&byte, 1), error);
+  // Sends the pieces with a pause after each; stops when the server has
+  // ended the connection.
+  static void Trickle(asio::ip::tcp::socket& socket, const std::vector<std::string>& pieces,
+                      std::chrono::milliseconds pause) {
+    for (const std::string& piece : pieces) {
+      asio::error_code error;
+      asio::write(socket, asio::buffer(piece), error);
+      if (error) return;
+      std::this_thread::sleep_for(pause);
+    }
+  }
+
+  // Waits, at most 10 s, until a read on one of the clients finds more than
+  // nothing yet; that client's index and what its read found: the end of
+  // the connection, or no error when a byte came.
+  static std::optional<std::pair<size_t, asio::error_code>> FirstRead(
+      std::span<asio::ip::tcp::socket> clients) {
+    for (asio::ip::tcp::socket& client : clients) client.non_blocking(true);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      for (size_t i = 0; i < clients.size(); ++i) {
+        char byte;
+        asio::error_code error;
+        clients[i].read_some(asio::buffer(&byte, 1), error);
+        if (error != asio::error::would_block) return std::pair(i, error);
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+    return std::nullopt;
+  }
+
+  static bool IsEnd(asio::error_code error) {
     return error == asio::error::eof || error == asio::error::connection_reset;
+  }
+
+  // True when the server ends the connection within 10 s without sending
+  // anything more.
+  static bool SeesEnd(asio::ip::tcp::socket& socket) {
+    std::optional<std::pair<size_t, asio::error_code>> read = FirstRead({&socket, 1});
+    return read && IsEnd(read->second);
   }
 
   bool WaitForClientCount(size_t count) {
@@ -224,6 +271,115 @@ TEST_F(DsQmxListenerTest, DeactivateEndsOpenConnections) {
   server_.Deactivate();
   EXPECT_TRUE(SeesEnd(client));
   EXPECT_EQ(server_.ClientCount(), 0u);
+}
+
+// Short limits for clients that send too little.
+class DsQmxListenerTimeoutTest : public DsQmxListenerTest {
+ protected:
+  static constexpr std::chrono::milliseconds kIdle{400};
+  static constexpr std::chrono::milliseconds kLineTime{800};
+  // Well below the idle time, so that only the line's time can end a line.
+  static constexpr std::chrono::milliseconds kPause{100};
+
+  DsQmxListenerTimeoutTest()
+      : DsQmxListenerTest({.connections = {.idle_timeout = kIdle}, .line_time = kLineTime}) {}
+
+  static std::vector<std::string> Bytes(std::string_view text) {
+    std::vector<std::string> bytes;
+    for (char c : text) bytes.emplace_back(1, c);
+    return bytes;
+  }
+};
+
+// Each byte restarts the idle clock; a line must be whole within its time
+// however steadily its bytes come; an upload block only must not stall.
+TEST_F(DsQmxListenerTimeoutTest, ClientsThatSendTooLittleAreDropped) {
+  std::vector<std::string> slow_block = {Line("block", "8")};
+  for (const std::string& byte : Bytes("12345678")) slow_block.push_back(byte);
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    bool served;
+  };
+  const Case cases[] = {
+      {"silent", {}, false},
+      {"a line a byte at a time", Bytes(Line("line")), false},
+      {"a block a byte at a time, longer than a line's time", slow_block, true},
+  };
+  for (const Case& c : cases) {
+    asio::ip::tcp::socket client = Connect();
+    const auto start = std::chrono::steady_clock::now();
+    Trickle(client, c.pieces, kPause);
+    if (c.served) {
+      EXPECT_TRUE(recorder_.WaitForCount(1)) << c.name;
+    }
+    // The served one ends too, once it has been answered and stays quiet.
+    recorder_.AnswerAll();
+    EXPECT_TRUE(SeesEnd(client)) << c.name;
+    if (c.pieces.empty()) {
+      EXPECT_GE(std::chrono::steady_clock::now() - start, kIdle);
+    }
+    const size_t served = recorder_.Entries().size();
+    EXPECT_EQ(served, c.served ? 1u : 0u) << c.name;
+    if (served > 0) {
+      EXPECT_EQ(test::ReadTextFile(recorder_.Entries()[0].upload_file), "12345678");
+    }
+  }
+}
+
+TEST_F(DsQmxListenerTimeoutTest, TheIdleClockStandsWhileARequestIsInFlight) {
+  asio::ip::tcp::socket client = Connect();
+  Send(client, Line("long search"));
+  ASSERT_TRUE(recorder_.WaitForCount(1));
+  std::shared_ptr<TcpConnection> connection = recorder_.Entries()[0].connection;
+  std::this_thread::sleep_for(3 * kIdle);
+  EXPECT_TRUE(connection->IsOpen());
+  const auto answered = std::chrono::steady_clock::now();
+  recorder_.AnswerAll();
+  EXPECT_TRUE(SeesEnd(client));
+  EXPECT_GE(std::chrono::steady_clock::now() - answered, kIdle);
+}
+
+// A line budget with room for one half-sent line of the size below, not two.
+class DsQmxListenerLineMemoryTest : public DsQmxListenerTest {
+ protected:
+  DsQmxListenerLineMemoryTest() : DsQmxListenerTest({.line_memory = 128 << 10}) {}
+
+  // A request of about 40 kB, in the pieces that a client cuts it into.
+  static std::vector<std::string> Pieces(std::string_view proc) {
+    MemoryStream cut("");
+    WriteLongLine(cut, EncodeRequestLine("DBUse", proc, "", "Padding=" + std::string(40000, 'p')));
+    std::vector<std::string> pieces;
+    for (size_t start = 0; start < cut.Output().size();) {
+      size_t end = cut.Output().find('\n', start) + 1;
+      pieces.push_back(cut.Output().substr(start, end - start));
+      start = end;
+    }
+    return pieces;
+  }
+};
+
+TEST_F(DsQmxListenerLineMemoryTest, ALinePastTheSharedMemoryEndsItsConnectionOnly) {
+  const std::vector<std::string> procs = {"first", "second"};
+  std::vector<asio::ip::tcp::socket> clients;
+  for (const std::string& proc : procs) {
+    std::vector<std::string> pieces = Pieces(proc);
+    pieces.pop_back();
+    clients.push_back(Connect());
+    Trickle(clients.back(), pieces, 0ms);
+  }
+  // Both lines lack their last piece; only one of them can be held.
+  std::optional<std::pair<size_t, asio::error_code>> refused = FirstRead(clients);
+  ASSERT_TRUE(refused && IsEnd(refused->second));
+  const size_t kept = 1 - refused->first;
+  clients[kept].non_blocking(false);
+  Send(clients[kept], Pieces(procs[kept]).back());
+  ASSERT_TRUE(recorder_.WaitForCount(1));
+  // With both lines gone their memory is free for the next.
+  asio::ip::tcp::socket late = Connect();
+  Trickle(late, Pieces("late"), 0ms);
+  ASSERT_TRUE(recorder_.WaitForCount(2));
+  EXPECT_EQ(recorder_.Procs(), (std::vector<std::string>{procs[kept], "late"}));
 }
 
 }  // namespace

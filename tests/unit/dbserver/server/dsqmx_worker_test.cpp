@@ -5,6 +5,7 @@
 
 #include <asio.hpp>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -33,7 +34,7 @@ uint16_t ClosedPort() {
 
 class DsQmxWorkerTest : public ::testing::Test {
  protected:
-  void Start(std::chrono::milliseconds pause) {
+  void Start(std::chrono::milliseconds pause, DbServer::Limits limits = {}) {
     auto context = std::make_shared<DbServerContext>();
     context->program_folder = folder_.Path() / "Bin";
     context->temp_folder = folder_.Path() / "Temp";
@@ -43,7 +44,7 @@ class DsQmxWorkerTest : public ::testing::Test {
     context->settings.mysql_port = ClosedPort();
     packet_ = std::make_unique<TPacket>(WorkerEnvironment{context, main_thread_}, pause);
     packet_->Start();
-    server_ = std::make_unique<DbServer>(context->temp_folder, TcpListener::Limits{},
+    server_ = std::make_unique<DbServer>(context->temp_folder, limits,
                                          [this](std::shared_ptr<TcpConnection> connection,
                                                 const FieldList& request, std::string upload) {
                                            packet_->Dispatch(std::move(connection), request,
@@ -125,6 +126,27 @@ TEST_F(DsQmxWorkerTest, StopDropsRequestsNotYetStarted) {
     EXPECT_EQ(error, asio::error::eof);
     EXPECT_EQ(rest, "");  // no reply, only the end of the connection
   }
+}
+
+// A client that waits for its reply sends nothing meanwhile: its connection
+// becomes idle only once the reply has been written.
+TEST_F(DsQmxWorkerTest, AClientWaitingForItsReplyIsNotIdle) {
+  constexpr auto kIdle = 300ms;
+  Start(1ms, {.connections = {.idle_timeout = kIdle}});
+  // The ISAM request waits for the main thread, which is busy for a while.
+  std::promise<void> busy;
+  main_thread_->Post([done = busy.get_future().share()] { done.wait(); });
+  asio::ip::tcp::socket client = Send("DBUseIsam");
+  std::this_thread::sleep_for(3 * kIdle);
+  busy.set_value();
+  EXPECT_EQ(ReadLine(client), kErrorDbReply);
+  const Clock::time_point answered = Clock::now();
+  std::string rest;
+  asio::error_code error;
+  asio::read(client, asio::dynamic_buffer(rest), error);
+  EXPECT_EQ(error, asio::error::eof);
+  // Measured from after the reply arrived, so a little less than the idle time.
+  EXPECT_GE(Clock::now() - answered, kIdle / 2);
 }
 
 }  // namespace
