@@ -58,7 +58,10 @@ void TcpConnection::WriteUnlocked(std::string_view bytes) {
     platform::SendAll(socket_.native_handle(), bytes);
   } catch (const std::system_error& error) {
     // Ended in both directions, so that the connection's reader sees the end
-    // too and a peer that stopped reading holds nothing of ours.
+    // too; and reset when the socket is released, so that the bytes a peer
+    // that stopped reading never took are dropped rather than kept and
+    // trickled out after the close.
+    platform::ResetOnClose(socket_.native_handle());
     Close();
     throw StreamError(std::string("write: ") + error.what());
   }

@@ -27,6 +27,10 @@ bool WaitReadable(int native_handle, std::chrono::milliseconds limit);
 void EnableKeepAlive(int native_handle, std::chrono::seconds idle, std::chrono::seconds interval,
                      int count);
 
+// Makes the socket's close drop what it has not sent and reset the
+// connection, instead of sending the rest first.
+void ResetOnClose(int native_handle);
+
 // True when the socket has bytes waiting or its peer has closed it (or it
 // failed); does not wait.
 bool HasPendingInput(int native_handle);

@@ -68,7 +68,8 @@ void TDbThread::Loop(std::stop_token stop) {
 }
 
 bool TDbThread::StartNext() {
-  if (workers_.Running() >= kMaxRunningWorkers) return false;
+  std::atomic<size_t>& operations = *environment_.operations;
+  if (operations >= kMaxRunningOperations || workers_.Running() >= kMaxWorkers) return false;
   std::unique_ptr<TPacketItem> item = list_.Take();
   if (!item) return true;
   // The client has left: nobody waits for the reply, so the request is not
@@ -78,9 +79,11 @@ bool TDbThread::StartNext() {
     DeleteUploadFile(item->Request().UploadFile);
     return true;
   }
+  ++operations;
   try {
     item->StartWorker(workers_, environment_);
   } catch (const std::system_error&) {
+    --operations;
     // No thread could be made: the request is lost, and its client sees the
     // connection end rather than wait for a reply that never comes.
     if (item->Request().Connection) item->Request().Connection->Close();

@@ -77,8 +77,11 @@ class TPacketList {
 // after every pass (which caps the rate at which workers start).
 class TDbThread {
  public:
-  // Workers that may run at once; further items wait in the queue.
-  static constexpr size_t kMaxRunningWorkers = 256;
+  // Operations that may run at once; further items wait in the queue.
+  static constexpr size_t kMaxRunningOperations = 256;
+  // Worker threads at once, those that only write their replies included:
+  // a client that stops reading holds its worker until the send timeout.
+  static constexpr size_t kMaxWorkers = 1024;
 
   TDbThread(TPacketList& list, ThreadSet& workers, WorkerEnvironment environment,
             std::chrono::milliseconds pause);

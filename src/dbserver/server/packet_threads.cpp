@@ -53,7 +53,9 @@ void WriteReply(TcpConnection& connection, const TDataBase& handler, ResultFile&
 void TPacketThread::Execute() {
   try {
     RunRequest();
+    OperationEnded();
   } catch (...) {
+    OperationEnded();
     // Outside the operation (which the run routine guards): the client sees
     // its connection end instead of a reply.
     if (request_.Connection->IsOpen()) request_.Connection->Close();
@@ -63,12 +65,19 @@ void TPacketThread::Execute() {
   DeleteUploadFile(request_.UploadFile);
 }
 
+void TPacketThread::OperationEnded() {
+  if (!operation_counted_) return;
+  operation_counted_ = false;
+  --*environment_.operations;
+}
+
 // The handler object is released when the reply has been written; that
 // deletes its result file, also when the connection had ended.
 void TDBUseThread::RunRequest() {
   TDBUse handler(Context());
   handler.UploadFile = Request().UploadFile;
   RunOperation(handler, Request().Proc, Request().FieldValue);
+  OperationEnded();
   WriteReply(*Request().Connection, handler, handler.Result(), LineForm::kCut);
 }
 
@@ -81,18 +90,21 @@ void TDBUseIsamThread::RunRequest() {
   bool ran = Environment().main_thread->PostAndWait(
       [&] { RunOperation(handler, Request().Proc, Request().FieldValue); });
   if (!ran) throw std::runtime_error("the program ended before the request ran");
+  OperationEnded();
   WriteReply(*Request().Connection, handler, handler.Result(), LineForm::kWhole);
 }
 
 void TDBCreateThread::RunRequest() {
   TDBCreate handler(Context());
   RunOperation(handler, Request().Proc, Request().FieldValue);
+  OperationEnded();
   WriteReplyLine(*Request().Connection, ReplyLine(handler, ""), LineForm::kWhole);
 }
 
 void TDBTransferThread::RunRequest() {
   TDBTransfer transfer(Context());
   transfer.Run(Request().Proc, Request().FieldValue);
+  OperationEnded();
   WriteReplyLine(*Request().Connection, ReplyLine(transfer, ""), LineForm::kWhole);
 }
 

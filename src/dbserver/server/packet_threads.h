@@ -3,6 +3,7 @@
 // result file after it, back on the request's connection.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,10 @@ struct PacketRequest {
 struct WorkerEnvironment {
   std::shared_ptr<const DbServerContext> context;
   std::shared_ptr<MainThread> main_thread;  // runs the ISAM work
+  // Workers whose operation has not ended yet; one that is only writing its
+  // reply no longer counts, so clients that do not read cannot hold up the
+  // operations of the others.
+  std::shared_ptr<std::atomic<size_t>> operations = std::make_shared<std::atomic<size_t>>(0);
 };
 
 class TPacketThread {
@@ -39,11 +44,14 @@ class TPacketThread {
 
   // The thread's body. An error that the run routine did not absorb (making
   // the handler object, reading the result file, writing the reply) closes
-  // the connection without a reply.
+  // the connection without a reply. The dispatcher has counted the worker's
+  // operation; it is uncounted once it has ended.
   void Execute();
 
  protected:
+  // Runs the operation, calls OperationEnded, then writes the reply.
   virtual void RunRequest() = 0;
+  void OperationEnded();
 
   const PacketRequest& Request() const { return request_; }
   const WorkerEnvironment& Environment() const { return environment_; }
@@ -52,6 +60,7 @@ class TPacketThread {
  private:
   PacketRequest request_;
   WorkerEnvironment environment_;
+  bool operation_counted_ = true;
 };
 
 class TDBUseThread : public TPacketThread {

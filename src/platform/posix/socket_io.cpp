@@ -68,6 +68,12 @@ void EnableKeepAlive(int native_handle, std::chrono::seconds idle, std::chrono::
   SetIntOption(native_handle, IPPROTO_TCP, TCP_KEEPCNT, count, "TCP_KEEPCNT");
 }
 
+void ResetOnClose(int native_handle) {
+  const linger abort{1, 0};
+  // A socket that takes no option is closed the ordinary way.
+  setsockopt(native_handle, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+}
+
 bool HasPendingInput(int native_handle) {
   pollfd socket{native_handle, POLLIN, 0};
   return poll(&socket, 1, 0) != 0;

@@ -266,4 +266,13 @@ size_t OpenFileCount(long pid) {
   return ProcessEntryCount(pid, "fd");
 }
 
+bool WaitUntilBackTo(long pid, size_t threads, size_t files, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (ThreadCount(pid) > threads || OpenFileCount(pid) > files) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
 }  // namespace qmx::testing

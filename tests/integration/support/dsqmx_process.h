@@ -140,5 +140,8 @@ DbReply Request(uint16_t port, std::string_view bytes,
 size_t ThreadCount(long pid);
 // The number of open descriptors of process `pid`.
 size_t OpenFileCount(long pid);
+// Waits until process `pid` has no more threads and descriptors than
+// `threads` and `files`, at most `limit`.
+bool WaitUntilBackTo(long pid, size_t threads, size_t files, std::chrono::seconds limit);
 
 }  // namespace qmx::testing

@@ -24,17 +24,6 @@ using Clock = std::chrono::steady_clock;
 // Answered by the reference-store family without any database: "ErrorDb".
 const std::string kRequest = RequestLine("DBUseIsam", "noSuchOp", "");
 
-// Waits until the program has no more threads and descriptors than `threads`
-// and `files`, at most `limit`.
-bool WaitUntilBackTo(long pid, size_t threads, size_t files, std::chrono::seconds limit) {
-  const Clock::time_point deadline = Clock::now() + limit;
-  while (ThreadCount(pid) > threads || OpenFileCount(pid) > files) {
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
-
 TEST(DsQmxSlowClientsTest, SilentAndTricklingClientsAreDroppedAndNewOnesServed) {
   constexpr int kClients = 600;
   constexpr auto kIdle = 3s;
