@@ -38,6 +38,13 @@ std::unique_ptr<MySqlSession> MySqlSessionPool::Acquire(const MySqlTarget& targe
 
 void MySqlSessionPool::Release(std::unique_ptr<MySqlSession> session) {
   if (!session || !session->Connected()) return;
+  const std::string key = KeyOf(session->Target());
+  {
+    // A session that would not be kept is closed without its reset's round trips.
+    std::lock_guard lock(mutex_);
+    auto found = idle_.find(key);
+    if (found != idle_.end() && found->second.size() >= limits_.idle_per_target) return;
+  }
   try {
     session->Reset();
   } catch (const MySqlError&) {
@@ -46,7 +53,7 @@ void MySqlSessionPool::Release(std::unique_ptr<MySqlSession> session) {
   std::unique_ptr<MySqlSession> surplus;
   {
     std::lock_guard lock(mutex_);
-    std::vector<Idle>& idle = idle_[KeyOf(session->Target())];
+    std::vector<Idle>& idle = idle_[key];
     if (idle.size() >= limits_.idle_per_target) {
       surplus = std::move(session);  // closed below, outside the lock
     } else {
