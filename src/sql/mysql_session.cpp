@@ -40,54 +40,77 @@ using ResultHandle = std::unique_ptr<MYSQL_RES, ResultFreer>;
   throw MySqlError(mysql_stmt_errno(stmt), mysql_stmt_error(stmt));
 }
 
-Statement Prepare(MYSQL* mysql, const SqlText& sql) {
-  Statement stmt(mysql_stmt_init(mysql));
-  if (!stmt) ThrowConnectionError(mysql);
-  if (mysql_stmt_prepare(stmt.get(), sql.str().data(), sql.str().size()) != 0)
-    ThrowStatementError(stmt.get());
-  return stmt;
-}
-
-// Texts are bound as strings with their byte count, so code page 949 bytes
-// reach the server unchanged.
-void BindAndExecute(MYSQL_STMT* stmt, std::span<const SqlParam> params) {
-  const unsigned long expected = mysql_stmt_param_count(stmt);
-  if (expected != params.size()) {
-    throw MySqlError(0, "the statement takes " + std::to_string(expected) + " parameters, not " +
-                            std::to_string(params.size()));
+// The bound values of a statement's parameters; the binds point into it.
+class ParamBinds {
+ public:
+  explicit ParamBinds(std::span<const SqlParam> params)
+      : binds_(params.size()),
+        lengths_(params.size()),
+        integers_(params.size()),
+        reals_(params.size()) {
+    for (size_t i = 0; i < params.size(); ++i) Bind(i, params[i]);
   }
-  // Value-initialised: every MYSQL_BIND starts zeroed, as the library expects.
-  std::vector<MYSQL_BIND> binds(params.size());
-  std::vector<unsigned long> lengths(params.size());
-  std::vector<int64_t> integers(params.size());
-  std::vector<double> reals(params.size());
-  for (size_t i = 0; i < params.size(); ++i) {
-    MYSQL_BIND& bind = binds[i];
-    switch (params[i].kind()) {
+  ParamBinds(const ParamBinds&) = delete;
+  ParamBinds& operator=(const ParamBinds&) = delete;
+
+  MYSQL_BIND* data() { return binds_.data(); }
+  size_t size() const { return binds_.size(); }
+
+ private:
+  // Texts are bound as strings with their byte count, so code page 949
+  // bytes reach the server unchanged.
+  void Bind(size_t i, const SqlParam& param) {
+    MYSQL_BIND& bind = binds_[i];
+    switch (param.kind()) {
       case SqlParam::Kind::kNull:
         bind.buffer_type = MYSQL_TYPE_NULL;
         break;
       case SqlParam::Kind::kText:
-        lengths[i] = params[i].text().size();
+        lengths_[i] = param.text().size();
         bind.buffer_type = MYSQL_TYPE_STRING;
-        bind.buffer = const_cast<char*>(params[i].text().data());
-        bind.buffer_length = lengths[i];
-        bind.length = &lengths[i];
+        bind.buffer = const_cast<char*>(param.text().data());
+        bind.buffer_length = lengths_[i];
+        bind.length = &lengths_[i];
         break;
       case SqlParam::Kind::kInteger:
-        integers[i] = params[i].integer();
+        integers_[i] = param.integer();
         bind.buffer_type = MYSQL_TYPE_LONGLONG;
-        bind.buffer = &integers[i];
+        bind.buffer = &integers_[i];
         break;
       case SqlParam::Kind::kDouble:
-        reals[i] = params[i].real();
+        reals_[i] = param.real();
         bind.buffer_type = MYSQL_TYPE_DOUBLE;
-        bind.buffer = &reals[i];
+        bind.buffer = &reals_[i];
         break;
     }
   }
-  if (!binds.empty() && mysql_stmt_bind_param(stmt, binds.data()) != 0) ThrowStatementError(stmt);
-  if (mysql_stmt_execute(stmt) != 0) ThrowStatementError(stmt);
+
+  // Value-initialised: every MYSQL_BIND starts zeroed, as the library expects.
+  std::vector<MYSQL_BIND> binds_;
+  std::vector<unsigned long> lengths_;
+  std::vector<int64_t> integers_;
+  std::vector<double> reals_;
+};
+
+// Prepares and executes in one round trip to the server: a request's
+// statements each run once, so a separate prepare would only add a wait.
+// The server takes surplus values without complaint, so their count is
+// checked before anything runs.
+Statement PrepareAndExecute(MYSQL* mysql, const SqlText& sql, std::span<const SqlParam> params) {
+  if (const size_t expected = CountParameterMarkers(sql); expected != params.size()) {
+    throw MySqlError(0, "the statement takes " + std::to_string(expected) + " parameters, not " +
+                            std::to_string(params.size()));
+  }
+  Statement stmt(mysql_stmt_init(mysql));
+  if (!stmt) ThrowConnectionError(mysql);
+  ParamBinds binds(params);
+  unsigned int count = static_cast<unsigned int>(binds.size());
+  if (mysql_stmt_attr_set(stmt.get(), STMT_ATTR_PREBIND_PARAMS, &count) != 0 ||
+      (count > 0 && mysql_stmt_bind_param(stmt.get(), binds.data()) != 0) ||
+      mariadb_stmt_execute_direct(stmt.get(), sql.str().data(), sql.str().size()) != 0) {
+    ThrowStatementError(stmt.get());
+  }
+  return stmt;
 }
 
 SqlColumn Describe(const MYSQL_FIELD& field) {
@@ -356,9 +379,7 @@ uint64_t MySqlSession::Execute(const SqlText& sql, std::span<const SqlParam> par
   MYSQL* mysql = Handle();
   CountStatement();
   if (!params.empty()) {
-    Statement stmt = Prepare(mysql, sql);
-    BindAndExecute(stmt.get(), params);
-    return mysql_stmt_affected_rows(stmt.get());
+    return mysql_stmt_affected_rows(PrepareAndExecute(mysql, sql, params).get());
   }
   if (mysql_real_query(mysql, sql.str().data(), sql.str().size()) != 0) ThrowConnectionError(mysql);
   // Rows that a statement returns after all are read and dropped.
@@ -371,25 +392,30 @@ uint64_t MySqlSession::Execute(const SqlText& sql, std::span<const SqlParam> par
 void MySqlSession::Query(const SqlText& sql, std::span<const SqlParam> params, SqlRowSink& sink) {
   MYSQL* mysql = Handle();
   CountStatement();
-  // Prepared even without parameters: the columns are known before the rows
-  // are read, so their catalogue look-ups can run first, and numbers come
-  // back exactly.
-  Statement stmt = Prepare(mysql, sql);
+  // Prepared even without parameters: numbers come back in binary form and
+  // are written exactly.
+  Statement stmt = PrepareAndExecute(mysql, sql, params);
   std::vector<SqlColumn> columns;
   if (const ResultHandle metadata{mysql_stmt_result_metadata(stmt.get())}) {
     const unsigned count = mysql_num_fields(metadata.get());
     const MYSQL_FIELD* fields = mysql_fetch_fields(metadata.get());
+    bool rows_stored = false;
     for (unsigned i = 0; i < count; ++i) {
       SqlColumn& column = columns.emplace_back(Describe(fields[i]));
-      if ((fields[i].flags & (ENUM_FLAG | SET_FLAG)) != 0) {
-        column.column_type =
-            DeclaredEnumType(std::string(fields[i].db, fields[i].db_length),
-                             std::string(fields[i].org_table, fields[i].org_table_length),
-                             std::string(fields[i].org_name, fields[i].org_name_length));
+      if ((fields[i].flags & (ENUM_FLAG | SET_FLAG)) == 0) continue;
+      const std::string database(fields[i].db, fields[i].db_length);
+      const std::string table(fields[i].org_table, fields[i].org_table_length);
+      // The catalogue is asked on this session: the rows still on their way
+      // are taken in first.
+      if (!rows_stored && !database.empty() && !table.empty() &&
+          !DeclaredTypes().Find(DeclaredTypesKey(database, table))) {
+        if (mysql_stmt_store_result(stmt.get()) != 0) ThrowStatementError(stmt.get());
+        rows_stored = true;
       }
+      column.column_type = DeclaredEnumType(
+          database, table, std::string(fields[i].org_name, fields[i].org_name_length));
     }
   }
-  BindAndExecute(stmt.get(), params);
   sink.Columns(columns);
   if (!columns.empty()) FetchRows(stmt.get(), columns, sink);
 }
@@ -409,11 +435,16 @@ SqlText MySqlSession::QuoteLiteral(std::string_view text) const {
   return SqlText("'" + escaped + "'");
 }
 
+// The same names on another server are another table.
+std::string MySqlSession::DeclaredTypesKey(const std::string& database,
+                                           const std::string& table) const {
+  return server_ + '\n' + database + '\n' + table;
+}
+
 std::string MySqlSession::DeclaredEnumType(const std::string& database, const std::string& table,
                                            const std::string& column) {
   if (database.empty() || table.empty()) return {};
-  // The same names on another server are another table.
-  const std::string key = server_ + '\n' + database + '\n' + table;
+  const std::string key = DeclaredTypesKey(database, table);
   std::optional<DeclaredColumnTypes> types = DeclaredTypes().Find(key);
   if (!types) {
     const SqlParam params[] = {SqlParam::Text(database), SqlParam::Text(table)};

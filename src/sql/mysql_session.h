@@ -86,6 +86,8 @@ class MySqlSession {
   SqlText QuoteLiteral(std::string_view text) const;
 
  private:
+  // Where the declared types of a table of this server are kept.
+  std::string DeclaredTypesKey(const std::string& database, const std::string& table) const;
   // The declared type of an ENUM or SET column, read from the server's
   // catalogue and kept a while for every session; empty when unknown.
   std::string DeclaredEnumType(const std::string& database, const std::string& table,

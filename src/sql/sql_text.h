@@ -71,4 +71,8 @@ inline SqlText operator+(SqlText head, const SqlText& tail) {
 // that a database or table name taken from a request stays one identifier.
 SqlText QuoteIdentifier(std::string_view name);
 
+// The parameter markers ("?") of the statement, those inside quoted strings,
+// quoted identifiers and comments not counted.
+size_t CountParameterMarkers(const SqlText& sql);
+
 }  // namespace qmx

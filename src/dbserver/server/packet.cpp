@@ -29,6 +29,11 @@ std::unique_ptr<TPacketItem> TPacketList::Take() {
   return item;
 }
 
+void TPacketList::PutBack(std::unique_ptr<TPacketItem>&& item) {
+  std::lock_guard lock(mutex_);
+  items_.push_front(std::move(item));
+}
+
 std::vector<std::unique_ptr<TPacketItem>> TPacketList::TakeAll() {
   std::lock_guard lock(mutex_);
   std::vector<std::unique_ptr<TPacketItem>> all;
@@ -68,18 +73,30 @@ void TDbThread::Loop(std::stop_token stop) {
 }
 
 bool TDbThread::StartNext() {
-  std::atomic<size_t>& operations = *environment_.operations;
-  if (operations >= kMaxRunningOperations || workers_.Running() >= kMaxWorkers) return false;
   std::unique_ptr<TPacketItem> item = list_.Take();
   if (!item) return true;
+  if (Start(item)) return true;
+  // Back to the front: it waits for a running worker to end.
+  list_.PutBack(std::move(item));
+  return false;
+}
+
+bool TDbThread::Start(std::unique_ptr<TPacketItem>& item) {
   // The client has left: nobody waits for the reply, so the request is not
   // run (a thousand that connect, ask and leave must not delay the others).
   const std::shared_ptr<TcpConnection>& connection = item->Request().Connection;
   if (connection && !connection->IsOpen()) {
     DeleteUploadFile(item->Request().UploadFile);
+    item.reset();
     return true;
   }
-  ++operations;
+  std::atomic<size_t>& operations = *environment_.operations;
+  // Counted before the check, so that two threads starting at once cannot
+  // both take the last place.
+  if (operations.fetch_add(1) >= kMaxRunningOperations || workers_.Running() >= kMaxWorkers) {
+    --operations;
+    return false;
+  }
   try {
     item->StartWorker(workers_, environment_);
   } catch (const std::system_error&) {
@@ -89,6 +106,7 @@ bool TDbThread::StartNext() {
     if (item->Request().Connection) item->Request().Connection->Close();
     DeleteUploadFile(item->Request().UploadFile);
   }
+  item.reset();
   return true;
 }
 
@@ -134,6 +152,10 @@ void TPacket::Dispatch(std::shared_ptr<TcpConnection> connection, const FieldLis
 template <typename Item>
 void TPacket::Execute(PacketRequest request) {
   std::unique_ptr<TPacketItem> item = std::make_unique<Item>(std::move(request));
+  // Without a throttle, a request that finds nobody ahead of it starts here,
+  // on the connection's thread: waking the dispatcher first would only add a
+  // thread switch to its answer.
+  if (pause_.count() == 0 && dispatcher_ && list_.Count() == 0 && dispatcher_->Start(item)) return;
   // A full queue loses the request without a reply, as any error while
   // queuing does; Add leaves a refused item with us.
   if (!list_.Add(std::move(item))) DeleteUploadFile(item->Request().UploadFile);

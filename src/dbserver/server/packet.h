@@ -61,6 +61,8 @@ class TPacketList {
   bool Add(std::unique_ptr<TPacketItem>&& item);
   // The first item, or null when the queue is empty.
   std::unique_ptr<TPacketItem> Take();
+  // Puts a taken item back in front, where it was; never refused.
+  void PutBack(std::unique_ptr<TPacketItem>&& item);
   // Empties the queue.
   std::vector<std::unique_ptr<TPacketItem>> TakeAll();
   size_t Count() const;
@@ -87,6 +89,11 @@ class TDbThread {
             std::chrono::milliseconds pause);
   // Stops the thread; the item being started is finished first.
   ~TDbThread() = default;
+
+  // Starts the item's worker, or drops the item when its client has left;
+  // false, leaving the item with the caller, when the running workers are at
+  // their limit. Safe on any thread.
+  bool Start(std::unique_ptr<TPacketItem>& item);
 
  private:
   void Loop(std::stop_token stop);

@@ -75,6 +75,22 @@ TEST_F(MySqlSessionTest, ErrorsCarryTheServersNumber) {
   EXPECT_EQ(code_of([&] { closed.Query("select 1"); }), 0u);
 }
 
+// A statement is prepared and executed in one go: one whose markers do not
+// match its values fails without having changed anything.
+TEST_F(MySqlSessionTest, AStatementWithTheWrongNumberOfValuesChangesNothing) {
+  session_.Execute("create table " + kDatabase + ".tbl_count (a int, b int)");
+  const SqlText insert = "insert into " + kDatabase + ".tbl_count values (?, ?)";
+  const SqlParam one[] = {SqlParam::Integer(1)};
+  const SqlParam three[] = {SqlParam::Integer(1), SqlParam::Integer(2), SqlParam::Integer(3)};
+  EXPECT_THROW(session_.Execute(insert, one), MySqlError);
+  EXPECT_THROW(session_.Execute(insert, three), MySqlError);
+  EXPECT_THROW(session_.Query("select ?", three), MySqlError);
+  EXPECT_EQ(One(session_, "select count(*) from " + kDatabase + ".tbl_count"), "0");
+  // The session is still usable afterwards.
+  const SqlParam two[] = {SqlParam::Integer(1), SqlParam::Integer(2)};
+  EXPECT_EQ(session_.Execute(insert, two), 1u);
+}
+
 TEST_F(MySqlSessionTest, ParametersAndLiteralsCarryBytesUnchanged) {
   session_.Execute("create table " + kDatabase +
                    ".tbl_probe (id int, name varchar(40), amount double, note text)");

@@ -83,5 +83,22 @@ TEST(SqlText, ComposesByteForByteWithIdentifiersQuoted) {
   EXPECT_EQ(text.str(), "select * from tbl_user join `a``b` on 1");
 }
 
+TEST(SqlText, CountsOnlyTheMarkersOutsideQuotesAndComments) {
+  const struct {
+    SqlText sql;
+    size_t markers;
+  } cases[] = {
+      {"select 1", 0},
+      {"select ?, ? from t where a = ?", 3},
+      {"select '?', \"?\", `?` from t where a = ?", 1},
+      {"select 'it''s ?', 'a\\'?' , ?", 1},
+      {"select ? -- ?\n, ? # ?\n, ? /* ? */ , ?", 4},
+      {"select 5--?", 1},  // "--" without a space opens no comment
+      {"select '?", 0},    // an unclosed quote runs to the end
+  };
+  for (const auto& [sql, markers] : cases)
+    EXPECT_EQ(CountParameterMarkers(sql), markers) << sql.str();
+}
+
 }  // namespace
 }  // namespace qmx
