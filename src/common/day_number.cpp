@@ -145,4 +145,10 @@ std::string TodayText() {
   return FormatDateText(DayNumberFromCivil({now.year, now.month, now.day}));
 }
 
+std::string NowMinuteText() {
+  const SaveTime now = LocalSaveTime();
+  const int32_t day = DayNumberFromCivil({now.year, now.month, now.day});
+  return FormatDateTimeText(DateTimeValue(day, (now.hour * 60 + now.minute) * 60000), false);
+}
+
 }  // namespace qmx

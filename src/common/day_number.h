@@ -49,6 +49,9 @@ std::string FormatDateText(int32_t day_number);
 // The machine's current local date as "YYYY-MM-DD": the "today" of write and
 // edit dates.
 std::string TodayText();
+// The machine's current local time as "YYYY-MM-DD HH:NN", the form in which
+// alert times are written and compared.
+std::string NowMinuteText();
 
 // "YYYY-MM-DD HH:NN" or "YYYY-MM-DD HH:NN:SS", exactly so.
 double ParseDateTimeText(std::string_view text);

@@ -7,11 +7,14 @@
 #include "dbserver/ops/cases/ops_suits.h"
 #include "dbserver/ops/people/ops_clients.h"
 #include "dbserver/ops/people/ops_persons.h"
+#include "dbserver/ops/proceedings/ops_case_records.h"
+#include "dbserver/ops/proceedings/ops_proceedings.h"
 #include "dbserver/ops/users/ops_groups.h"
 #include "dbserver/ops/users/ops_login.h"
 #include "dbserver/ops/users/ops_notes.h"
 #include "dbserver/ops/users/ops_user_files.h"
 #include "dbserver/ops/users/ops_users.h"
+#include "dbserver/ops/view_status/ops_view_status.h"
 #include "dbserver/runner/db_use.h"
 
 namespace qmx {
@@ -31,7 +34,8 @@ std::span<const OperationEntry<TDBUse>> TDBUse::Operations() {
   static const std::vector<OperationEntry<TDBUse>> operations =
       JoinAreas({LoginOperations(), UserOperations(), GroupOperations(), NoteOperations(),
                  UserFileOperations(), PersonOperations(), ClientOperations(),
-                 SuitPartyOperations(), SuitOperations(), SuitListOperations()});
+                 SuitPartyOperations(), SuitOperations(), SuitListOperations(),
+                 ViewStatusOperations(), ProceedingOperations(), CaseRecordOperations()});
   return operations;
 }
 

@@ -1,0 +1,9 @@
+#include "dbserver/ops/proceedings/ops_case_records.h"
+
+namespace qmx {
+
+std::span<const OperationEntry<TDBUse>> CaseRecordOperations() {
+  return {};
+}
+
+}  // namespace qmx
