@@ -1,13 +1,11 @@
 #include "dbserver/ops/users/ops_user_files.h"
 
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "common/day_number.h"
 #include "common/field_list.h"
 #include "common/packed_lines.h"
-#include "dbserver/ops/shared/stored_files.h"
+#include "dbserver/ops/shared/stored_documents.h"
 #include "dbserver/ops/shared/visibility_filter.h"
 #include "sql/search_conditions.h"
 
@@ -35,19 +33,10 @@ void FindUserFile(TDBUse& db, const OperationRequest& request) {
   db.Answer(reply.Text());
 }
 
-// The file step of add and edit: the upload goes into the folder or away.
-FieldList SaveUpload(TDBUse& db, const std::string& key) {
-  FieldList reply;
-  if (!StoreUploadFile(db, key)) {
-    DeleteUploadFile(db.UploadFile);
-    reply.Set("doc_save", "UpError");
-  }
-  return reply;
-}
-
 void AddUserFile(TDBUse& db, const OperationRequest& request) {
   const std::string key = request.Get("user_key");
-  const FieldList reply = SaveUpload(db, key);
+  FieldList reply;
+  SaveUploadedDocument(db, key, reply);
   const std::string today = TodayText();
   const SqlParam params[] = {
       SqlParam::Text(key),
@@ -72,7 +61,8 @@ void AddUserFile(TDBUse& db, const OperationRequest& request) {
 // Like add, but doc_content is stored packed, as it arrives.
 void EditUserFile(TDBUse& db, const OperationRequest& request) {
   const std::string key = request.Get("user_key");
-  const FieldList reply = SaveUpload(db, key);
+  FieldList reply;
+  SaveUploadedDocument(db, key, reply);
   const SqlParam params[] = {
       SqlParam::Text(request.Get("suit_kind")),
       SqlParam::Text(request.Get("doc_name")),
@@ -93,21 +83,12 @@ void EditUserFile(TDBUse& db, const OperationRequest& request) {
 
 // A missing file is fine.
 void DelUserFile(TDBUse& db, const OperationRequest& request) {
-  const std::vector<std::string> keys = request.KeyLines();
-  if (!keys.empty()) {
-    for (const std::string& key : keys) DeleteStoredFile(db, key);
-    const SqlCondition listed = InList("user_key", keys);
-    db.Session().Execute("delete from tbl_user_files where " + listed.text, listed.params);
-  }
+  DeleteDocuments(db, request.KeyLines(), "tbl_user_files", "user_key");
   db.Answer();
 }
 
 void GetSaveUserFileSuit(TDBUse& db, const OperationRequest& request) {
-  FieldList reply;
-  for (std::string_view name : {"svFileName", "svFilePath", "OpenCmd", "user_key", "NewFileName"})
-    reply.Set(name, request.Get(name));
-  if (!OpenStoredFile(db, request.Get("user_key"))) reply.Set("File", "Error");
-  db.Answer(reply.Text());
+  AnswerStoredDocument(db, request, "user_key");
 }
 
 constexpr OperationEntry<TDBUse> kUserFileOperations[] = {
