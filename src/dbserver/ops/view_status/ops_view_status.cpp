@@ -1,9 +1,273 @@
 #include "dbserver/ops/view_status/ops_view_status.h"
 
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/codepage.h"
+#include "common/day_number.h"
+#include "common/field_list.h"
+#include "common/number_format.h"
+#include "dbserver/ops/view_status/view_status_fanout.h"
+#include "dbserver/ops/view_status/view_status_query.h"
+#include "sql/result_columns.h"
+#include "sql/search_conditions.h"
+#include "sql/sql_text.h"
+
 namespace qmx {
+namespace {
+
+// ---- fan-out and deletes ------------------------------------------------------------
+
+void AddViewStatusOperation(TDBUse& db, const OperationRequest& request) {
+  AddViewStatus(db.Session(), ViewStatusBatchFromFields(request));
+  db.Answer();
+}
+
+void DelSuitVS(TDBUse& db, const OperationRequest& request) {
+  DeleteViewStatusOfSuits(db.Session(), request.KeyLines());
+  db.Answer();
+}
+
+void DelRelaVS(TDBUse& db, const OperationRequest& request) {
+  DeleteViewStatusOfItems(db.Session(), request.KeyLines());
+  db.Answer();
+}
+
+// The request names its user on a line of its own among the view keys; that
+// line is no key.
+void DelViewVS(TDBUse& db, const OperationRequest& request) {
+  constexpr std::string_view kUserField = "write_user";
+  std::vector<std::string> keys;
+  for (std::string& line : request.KeyLines()) {
+    const std::string_view name = std::string_view(line).substr(0, line.find('='));
+    if (name.size() < line.size() && EqualsIgnoreAsciiCase(name, kUserField)) continue;
+    keys.push_back(std::move(line));
+  }
+  DeleteViewStatusOfUser(db.Session(), request.Get(kUserField), keys);
+  db.Answer();
+}
+
+void DelAlertVS(TDBUse& db, const OperationRequest& request) {
+  DeleteAlerts(db.Session(), request.KeyLines());
+  db.Answer();
+}
+
+// ---- search ---------------------------------------------------------------------
+
+enum class TextMatch { kContains, kEquals };
+
+// A text search code of the search screen: the entry's subject or content
+// hold the text, or the case's lawyer or staff member is exactly it.
+struct TextSearch {
+  std::string_view code;
+  SqlFixed column;
+  TextMatch match;
+};
+
+constexpr TextSearch kTextSearches[] = {
+    {"AA", "A.subject", TextMatch::kContains},
+    {"AB", "A.content", TextMatch::kContains},
+    {"AC", "B.lawyer", TextMatch::kEquals},
+    {"AD", "B.nomi", TextMatch::kEquals},
+};
+
+SqlCondition TextCondition(std::string_view code, std::string_view text) {
+  for (const TextSearch& search : kTextSearches) {
+    if (search.code != code) continue;
+    if (search.match == TextMatch::kContains) return Contains(search.column, text);
+    return {search.column + " = ?", {SqlParam::Text(text)}};
+  }
+  throw std::invalid_argument("unknown search code \"" + std::string(code) + "\"");
+}
+
+void FindViewStatus(TDBUse& db, const OperationRequest& request) {
+  const std::vector<std::string> kinds = request.ListEntries("kind");
+  const std::vector<std::string_view> kind_views(kinds.begin(), kinds.end());
+  SqlCondition where = EqualsOneOf("A.kind", kind_views);
+  const std::string from = request.Get("view_date1");
+  const std::string to = request.Get("view_date2");
+  // Bounds inclusive and compared as text, as the dates are stored.
+  if (!from.empty() && !to.empty())
+    where.And({"A.view_date between ? and ?", {SqlParam::Text(from), SqlParam::Text(to)}});
+  const int64_t count = WholeNumber(request.Get("schCnt")).value_or(0);
+  for (int n = 1; n <= count; ++n)
+    where.And(TextCondition(request.GetEntry("sch_type", n), request.GetEntry("sch_text", n)));
+  const ViewStatusStatement query = ViewStatusQuery(request.Get("write_user"), where);
+  db.AppendQuerySection(query.sql, query.params);
+  db.Answer();
+}
+
+// ---- day summary ----------------------------------------------------------------
+
+// The kinds of entry: the code that picks one alone, and the tag of its
+// reply fields.
+struct DayKind {
+  std::string_view code;
+  std::string_view kind;  // UTF-8; the database holds code page 949
+  std::string_view tag;
+};
+
+constexpr DayKind kDayKinds[] = {
+    {"AA", "불변기일", "_Unch"}, {"AB", "재판기일", "_Judg"}, {"AC", "약속일정", "_Sche"},
+    {"AD", "사건진행", "_Moti"}, {"AE", "기념일", "_Anni"},
+};
+
+// The kinds in code page 949, in the order of kDayKinds.
+const std::array<std::string, std::size(kDayKinds)>& DayKindTexts() {
+  static const auto texts = [] {
+    std::array<std::string, std::size(kDayKinds)> converted;
+    for (size_t i = 0; i < converted.size(); ++i) converted[i] = Ko(kDayKinds[i].kind);
+    return converted;
+  }();
+  return texts;
+}
+
+// The midnight of a date, in milliseconds; nothing for other text.
+std::optional<int64_t> DateMoment(std::string_view text) {
+  try {
+    return int64_t{ParseDateText(text)} * kMsPerDay;
+  } catch (const DateError&) {
+    return std::nullopt;
+  }
+}
+
+// The moment of a date and time, or of a date alone (its midnight), in
+// milliseconds; nothing for other text. A date alone has to do: the client
+// asks for whole days, and the bounds are compared as text with the dates.
+std::optional<int64_t> MomentOf(std::string_view text) {
+  try {
+    const DateTimeParts parts = SplitDateTime(ParseDateTimeText(text));
+    return int64_t{parts.day_number} * kMsPerDay + parts.ms_of_day;
+  } catch (const DateError&) {
+    return DateMoment(text);
+  }
+}
+
+// The lines of a stored multi-line text; the field list splits at exactly the
+// line breaks that the text was stored with.
+std::vector<std::string> TextLines(const std::string& text) {
+  return FieldList::FromText(text).Lines();
+}
+
+std::string JoinedWithPercent(const std::vector<std::string>& lines) {
+  std::string joined;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) joined += '%';
+    joined += lines[i];
+  }
+  return joined;
+}
+
+// The caption of an entry's case: a tagged line for each case value that is
+// not empty, the contact's mobile standing for its phone and the court's
+// name for the court text when they are given.
+std::string CaseCaption(const SqlResult& rows, size_t row) {
+  static const std::array<std::string, 7> tags = {
+      Ko("[사] "), Ko("[명] "), Ko("[의] "), Ko("[전] "), Ko("[변] "), Ko("[담] "), Ko("[관] ")};
+  const auto either = [&](std::string_view first, std::string_view second) {
+    std::string value = ColumnText(rows, row, first);
+    return value.empty() ? ColumnText(rows, row, second) : value;
+  };
+  const std::array<std::string, 7> values = {
+      ColumnText(rows, row, "suit_num"),    ColumnText(rows, row, "suit_name"),
+      ColumnText(rows, row, "suit_client"), either("work_mobile", "work_phone"),
+      ColumnText(rows, row, "lawyer"),      ColumnText(rows, row, "nomi"),
+      either("b_value", "control_suit")};
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (!values[i].empty()) lines.push_back(tags[i] + values[i]);
+  }
+  return JoinedWithPercent(lines);
+}
+
+// The reply of the day summary, built line by line: every name is made once,
+// except each count, whose line is rewritten where it first stood.
+class DaySummary {
+ public:
+  void Add(int64_t day, std::string_view tag, const std::string& subject,
+           const std::string& content, const std::string& caption) {
+    const std::string prefix = std::to_string(day) + std::string(tag);
+    auto [count, fresh] = counts_.try_emplace(prefix, std::pair<size_t, int>{lines_.size(), 0});
+    if (fresh) lines_.emplace_back();
+    const std::string n = std::to_string(++count->second.second);
+    lines_[count->second.first] = prefix + "Cnt=" + n;
+    AddField(prefix + "Subject" + n, subject);
+    AddField(prefix + "Content" + n, content);
+    AddField(prefix + "RelaContent" + n, caption);
+  }
+
+  std::string Text() const {
+    FieldList fields;
+    for (const std::string& line : lines_) fields.AddLine(line);
+    return fields.Text();
+  }
+
+ private:
+  // An empty value makes no line, as in every reply.
+  void AddField(const std::string& name, const std::string& value) {
+    if (!value.empty()) lines_.push_back(name + "=" + value);
+  }
+
+  std::vector<std::string> lines_;
+  std::map<std::string, std::pair<size_t, int>> counts_;  // line and count of each prefix
+};
+
+void GetBetweenDateVS(TDBUse& db, const OperationRequest& request) {
+  const std::string from = request.Get("StDate");
+  const std::string to = request.Get("EdDate");
+  const std::optional<int64_t> start = MomentOf(from);
+  if (!start || !MomentOf(to)) {
+    db.Answer();
+    return;
+  }
+  // The bounds as received, compared as text with the stored dates.
+  SqlCondition where{"A.view_date between ? and ?", {SqlParam::Text(from), SqlParam::Text(to)}};
+  const std::string code = request.Get("kind");
+  for (size_t i = 0; i < std::size(kDayKinds); ++i) {
+    if (kDayKinds[i].code == code) where.And({"A.kind = ?", {SqlParam::Text(DayKindTexts()[i])}});
+  }
+  const ViewStatusStatement query = ViewStatusQuery(request.Get("write_user"), where);
+  const SqlResult rows = db.Session().Query(query.sql, query.params);
+
+  DaySummary summary;
+  for (size_t row = 0; row < rows.rows.size(); ++row) {
+    const std::optional<int64_t> day = DateMoment(ColumnText(rows, row, "view_date"));
+    if (!day) continue;
+    // An entry of another kind has no tag and is left out.
+    const std::string kind = ColumnText(rows, row, "kind");
+    for (size_t i = 0; i < std::size(kDayKinds); ++i) {
+      if (kind != DayKindTexts()[i]) continue;
+      // Whole days, however the start's time of day falls.
+      summary.Add(
+          std::abs(*day - *start) / kMsPerDay, kDayKinds[i].tag, ColumnText(rows, row, "subject"),
+          JoinedWithPercent(TextLines(ColumnText(rows, row, "content"))), CaseCaption(rows, row));
+    }
+  }
+  db.Answer(summary.Text());
+}
+
+constexpr OperationEntry<TDBUse> kViewStatusOperations[] = {
+    {"_addViewStatus", AddViewStatusOperation},
+    {.name = "_delSuitVS", .run = DelSuitVS, .form = RequestForm::kKeyLines},
+    {.name = "_delRelaVS", .run = DelRelaVS, .answer = "delSuitVS", .form = RequestForm::kKeyLines},
+    {.name = "_delViewVS", .run = DelViewVS, .form = RequestForm::kKeyLines},
+    {.name = "_delAlertVS", .run = DelAlertVS, .form = RequestForm::kKeyLines},
+    {"_findViewStatus", FindViewStatus},
+    {"_getBetweenDateVS", GetBetweenDateVS},
+};
+
+}  // namespace
 
 std::span<const OperationEntry<TDBUse>> ViewStatusOperations() {
-  return {};
+  return kViewStatusOperations;
 }
 
 }  // namespace qmx

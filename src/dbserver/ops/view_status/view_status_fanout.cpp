@@ -8,6 +8,7 @@
 #include "common/guid.h"
 #include "common/number_format.h"
 #include "common/packed_lines.h"
+#include "sql/search_conditions.h"
 #include "sql/sql_text.h"
 
 namespace qmx {
@@ -33,28 +34,38 @@ std::optional<SqlText> RightCondition(std::string_view data_kind) {
   return std::nullopt;
 }
 
-std::vector<std::string> UserIds(MySqlSession& session, const SqlText& sql,
-                                 std::span<const SqlParam> params) {
-  const SqlResult result = session.Query(sql, params);
-  std::vector<std::string> users;
-  for (const auto& row : result.rows) users.push_back(row[0].value_or(""));
-  return users;
-}
+// Who gets the items, and which of them also get the alerts.
+struct Recipients {
+  std::vector<std::string> items;
+  std::vector<std::string> alerts;
+};
 
-// Who gets the items (`for_alerts` false) or the alerts of the batch.
-std::vector<std::string> Recipients(MySqlSession& session, const ViewStatusBatch& batch,
-                                    bool for_alerts) {
-  if (batch.view_type == "ALL") return UserIds(session, "select distinct userId from tbl_user", {});
-  if (batch.view_type == "GRP") {
+// One read for both lists, so that a change of the group between two reads
+// cannot give an alert to a user who got no item.
+Recipients ReadRecipients(MySqlSession& session, const ViewStatusBatch& batch) {
+  Recipients recipients;
+  if (batch.view_type == "ALL") {
+    const SqlResult users = session.Query("select distinct userId from tbl_user");
+    for (const auto& row : users.rows) recipients.items.push_back(row[0].value_or(""));
+    recipients.alerts = recipients.items;
+  } else if (batch.view_type == "GRP") {
     const std::optional<SqlText> right = RightCondition(batch.data_kind);
-    if (!right) return {};
+    if (!right) return recipients;
     const SqlParam group[] = {SqlParam::Text(batch.view_group)};
-    return UserIds(session,
-                   "select distinct userId from tbl_group_user where groupId = ? and " + *right +
-                       (for_alerts ? SqlText(" and chkAlert = 'Y'") : SqlText()),
-                   group);
+    // A user listed twice takes alerts when one of the memberships does.
+    const SqlResult members = session.Query(
+        "select userId, max(chkAlert = 'Y') from tbl_group_user where groupId = ? and " + *right +
+            " group by userId order by userId",
+        group);
+    for (const auto& row : members.rows) {
+      recipients.items.push_back(row[0].value_or(""));
+      if (row[1].value_or("0") != "0") recipients.alerts.push_back(row[0].value_or(""));
+    }
+  } else {
+    recipients.items = {batch.write_user};
+    recipients.alerts = recipients.items;
   }
-  return {batch.write_user};
+  return recipients;
 }
 
 // Inserts `rows` rows of `columns` values each, kRowsPerInsert at a time.
@@ -72,14 +83,15 @@ void InsertRows(MySqlSession& session, const SqlText& head, size_t columns,
   }
 }
 
-// Deletes the rows of both tables whose `column` is one of `keys`.
+// Deletes the rows of `tables` whose `column` is one of `keys`, one
+// statement per table; the request's bound on its keys keeps the markers
+// of one statement well below the server's limit.
 void DeleteByKeys(MySqlSession& session, std::span<const SqlFixed> tables, SqlFixed column,
                   std::span<const std::string> keys) {
-  for (const std::string& key : keys) {
-    const SqlParam param[] = {SqlParam::Text(key)};
-    for (SqlFixed table : tables)
-      session.Execute("delete from " + table + " where " + column + " = ?", param);
-  }
+  if (keys.empty()) return;
+  const SqlCondition listed = InList(column, keys);
+  for (SqlFixed table : tables)
+    session.Execute("delete from " + table + " where " + listed.text, listed.params);
 }
 
 constexpr SqlFixed kBothTables[] = {"tbl_view_status", "tbl_alert_status"};
@@ -115,27 +127,27 @@ ViewStatusBatch ViewStatusBatchFromFields(const FieldList& fields) {
 }
 
 void AddViewStatus(MySqlSession& session, const ViewStatusBatch& batch) {
-  if (!batch.items.empty()) {
-    const std::vector<std::string> recipients = Recipients(session, batch, false);
-    std::vector<SqlParam> values;
-    for (const ViewStatusItem& item : batch.items) {
-      const std::string content = UnpackLines(item.content);
-      for (const std::string& user : recipients) {
-        for (const std::string* value :
-             {&item.view_key, &item.view_date, &item.kind, &item.subject, &content, &item.rela_key,
-              &item.suit_key, &item.client_key, &user})
-          values.push_back(SqlParam::Text(*value));
-      }
+  if (batch.items.empty() && batch.alerts.empty()) return;
+  const Recipients recipients = ReadRecipients(session, batch);
+
+  std::vector<SqlParam> values;
+  for (const ViewStatusItem& item : batch.items) {
+    const std::string content = UnpackLines(item.content);
+    for (const std::string& user : recipients.items) {
+      for (const std::string* value :
+           {&item.view_key, &item.view_date, &item.kind, &item.subject, &content, &item.rela_key,
+            &item.suit_key, &item.client_key, &user})
+        values.push_back(SqlParam::Text(*value));
     }
-    InsertRows(session,
-               "insert into tbl_view_status (view_key, view_date, kind, subject, content, "
-               "rela_key, suit_key, client_key, write_user) values",
-               9, values);
   }
+  InsertRows(session,
+             "insert into tbl_view_status (view_key, view_date, kind, subject, content, "
+             "rela_key, suit_key, client_key, write_user) values",
+             9, values);
 
   // Compared as text: an empty end is always past.
   const std::string now = NowMinuteText();
-  std::vector<const ViewStatusAlert*> due;
+  values.clear();
   for (const ViewStatusAlert& alert : batch.alerts) {
     if (now > alert.alram_end) continue;
     try {
@@ -143,16 +155,10 @@ void AddViewStatus(MySqlSession& session, const ViewStatusBatch& batch) {
     } catch (const DateError&) {
       continue;
     }
-    due.push_back(&alert);
-  }
-  if (due.empty()) return;
-  const std::vector<std::string> recipients = Recipients(session, batch, true);
-  std::vector<SqlParam> values;
-  for (const ViewStatusAlert* alert : due) {
-    for (const std::string& user : recipients) {
+    for (const std::string& user : recipients.alerts) {
       for (const std::string& value :
-           {NewGuidText(), alert->view_key, alert->rela_key, alert->alram_start, alert->alram_end,
-            alert->suit_key, user, std::string("N")})
+           {NewGuidText(), alert.view_key, alert.rela_key, alert.alram_start, alert.alram_end,
+            alert.suit_key, user, std::string("N")})
         values.push_back(SqlParam::Text(value));
     }
   }
@@ -177,11 +183,11 @@ void DeleteAlerts(MySqlSession& session, std::span<const std::string> alert_keys
 
 void DeleteViewStatusOfUser(MySqlSession& session, const std::string& user,
                             std::span<const std::string> view_keys) {
-  for (const std::string& key : view_keys) {
-    const SqlParam params[] = {SqlParam::Text(user), SqlParam::Text(key)};
-    session.Execute("delete from tbl_view_status where write_user = ? and view_key = ?", params);
-    session.Execute("delete from tbl_alert_status where view_user = ? and view_key = ?", params);
-  }
+  if (view_keys.empty()) return;
+  SqlCondition mine = InList("view_key", view_keys);
+  mine.params.insert(mine.params.begin(), SqlParam::Text(user));
+  session.Execute("delete from tbl_view_status where write_user = ? and " + mine.text, mine.params);
+  session.Execute("delete from tbl_alert_status where view_user = ? and " + mine.text, mine.params);
 }
 
 }  // namespace qmx
