@@ -145,6 +145,24 @@ std::string TodayText() {
   return FormatDateText(DayNumberFromCivil({now.year, now.month, now.day}));
 }
 
+std::optional<int32_t> ReadDate(std::string_view text) {
+  try {
+    return ParseDateText(text);
+  } catch (const DateError&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<double> ReadDateTime(std::string_view text) {
+  try {
+    return ParseDateTimeText(text);
+  } catch (const DateError&) {
+    const std::optional<int32_t> day = ReadDate(text);
+    if (!day) return std::nullopt;
+    return DateTimeValue(*day, 0);
+  }
+}
+
 std::string NowMinuteText() {
   const SaveTime now = LocalSaveTime();
   const int32_t day = DayNumberFromCivil({now.year, now.month, now.day});

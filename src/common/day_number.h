@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -55,6 +56,13 @@ std::string NowMinuteText();
 
 // "YYYY-MM-DD HH:NN" or "YYYY-MM-DD HH:NN:SS", exactly so.
 double ParseDateTimeText(std::string_view text);
+
+// What the operations mean by a text that "reads as a date": its day
+// number; nothing for any other text.
+std::optional<int32_t> ReadDate(std::string_view text);
+// A text that "reads as a date and time": as ParseDateTimeText, or a date
+// alone at its midnight (a client that means whole days sends no time).
+std::optional<double> ReadDateTime(std::string_view text);
 // Drops the milliseconds below a second (or below a minute without seconds).
 std::string FormatDateTimeText(double date_time, bool with_seconds);
 

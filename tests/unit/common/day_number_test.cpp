@@ -84,6 +84,17 @@ TEST(DayNumber, DateTimeTexts) {
   for (const char* text : malformed) EXPECT_THROW(ParseDateTimeText(text), DateError) << text;
 }
 
+// What the operations accept as a date, and as a date and time.
+TEST(DayNumber, ReadingDatesAndDateTimes) {
+  EXPECT_EQ(ReadDate("2024-03-05"), 738950);
+  EXPECT_EQ(ReadDate("2024-03-05 10:00"), std::nullopt);
+  EXPECT_EQ(ReadDate("미정"), std::nullopt);
+  EXPECT_EQ(ReadDateTime("2024-03-05 13:45"), DateTimeValue(738950, (13 * 60 + 45) * 60000));
+  EXPECT_EQ(ReadDateTime("2024-03-05"), DateTimeValue(738950, 0));  // a date alone: midnight
+  for (const char* text : {"", "2024-03-05 24:00", "2024-03-05 ", "2024-02-30", "soon"})
+    EXPECT_EQ(ReadDateTime(text), std::nullopt) << text;
+}
+
 TEST(DayNumber, SplitDateTimeRoundsAndBoundsTheValue) {
   EXPECT_EQ(SplitDateTime(86400000.0 + 1.4), (DateTimeParts{1, 1}));
   EXPECT_EQ(SplitDateTime(DateTimeValue(693594, 86399999)), (DateTimeParts{693594, 86399999}));

@@ -132,23 +132,17 @@ const std::array<std::string, std::size(kDayKinds)>& DayKindTexts() {
 
 // The midnight of a date, in milliseconds; nothing for other text.
 std::optional<int64_t> DateMoment(std::string_view text) {
-  try {
-    return int64_t{ParseDateText(text)} * kMsPerDay;
-  } catch (const DateError&) {
-    return std::nullopt;
-  }
+  const std::optional<int32_t> day = ReadDate(text);
+  if (!day) return std::nullopt;
+  return int64_t{*day} * kMsPerDay;
 }
 
-// The moment of a date and time, or of a date alone (its midnight), in
-// milliseconds; nothing for other text. A date alone has to do: the client
-// asks for whole days, and the bounds are compared as text with the dates.
+// The moment of a date and time, in milliseconds; nothing for other text.
 std::optional<int64_t> MomentOf(std::string_view text) {
-  try {
-    const DateTimeParts parts = SplitDateTime(ParseDateTimeText(text));
-    return int64_t{parts.day_number} * kMsPerDay + parts.ms_of_day;
-  } catch (const DateError&) {
-    return DateMoment(text);
-  }
+  const std::optional<double> moment = ReadDateTime(text);
+  if (!moment) return std::nullopt;
+  const DateTimeParts parts = SplitDateTime(*moment);
+  return int64_t{parts.day_number} * kMsPerDay + parts.ms_of_day;
 }
 
 // The lines of a stored multi-line text; the field list splits at exactly the

@@ -149,12 +149,10 @@ void AddViewStatus(MySqlSession& session, const ViewStatusBatch& batch) {
   const std::string now = NowMinuteText();
   values.clear();
   for (const ViewStatusAlert& alert : batch.alerts) {
-    if (now > alert.alram_end) continue;
-    try {
-      ParseDateTimeText(alert.alram_start);
-    } catch (const DateError&) {
+    // Both ends must read: the table takes only real moments, and an end
+    // such as "24:00" would otherwise fail the whole request after its rows.
+    if (now > alert.alram_end || !ReadDateTime(alert.alram_start) || !ReadDateTime(alert.alram_end))
       continue;
-    }
     for (const std::string& user : recipients.alerts) {
       for (const std::string& value :
            {NewGuidText(), alert.view_key, alert.rela_key, alert.alram_start, alert.alram_end,
