@@ -9,6 +9,8 @@
 #include "dbserver/ops/people/ops_persons.h"
 #include "dbserver/ops/proceedings/ops_case_records.h"
 #include "dbserver/ops/proceedings/ops_proceedings.h"
+#include "dbserver/ops/register/ops_register.h"
+#include "dbserver/ops/schedules/ops_schedules.h"
 #include "dbserver/ops/users/ops_groups.h"
 #include "dbserver/ops/users/ops_login.h"
 #include "dbserver/ops/users/ops_notes.h"
@@ -31,11 +33,11 @@ std::vector<OperationEntry<TDBUse>> JoinAreas(
 }  // namespace
 
 std::span<const OperationEntry<TDBUse>> TDBUse::Operations() {
-  static const std::vector<OperationEntry<TDBUse>> operations =
-      JoinAreas({LoginOperations(), UserOperations(), GroupOperations(), NoteOperations(),
-                 UserFileOperations(), PersonOperations(), ClientOperations(),
-                 SuitPartyOperations(), SuitOperations(), SuitListOperations(),
-                 ViewStatusOperations(), ProceedingOperations(), CaseRecordOperations()});
+  static const std::vector<OperationEntry<TDBUse>> operations = JoinAreas(
+      {LoginOperations(), UserOperations(), GroupOperations(), NoteOperations(),
+       UserFileOperations(), PersonOperations(), ClientOperations(), SuitPartyOperations(),
+       SuitOperations(), SuitListOperations(), ViewStatusOperations(), ProceedingOperations(),
+       CaseRecordOperations(), ScheduleOperations(), RegisterOperations()});
   return operations;
 }
 
