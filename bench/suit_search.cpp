@@ -3,34 +3,34 @@
 // persons, contacts, two to four parties and a hearing each); beside each,
 // in the same run, the same rows fetched straight with SQL on one kept
 // session. Prints the p50 of each and the ratio.
-#include <algorithm>
 #include <chrono>
-#include <functional>
 #include <iostream>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bench_text.h"
 #include "common/codepage.h"
-#include "common/db_client.h"
 #include "common/field_list.h"
 #include "common/rec_class.h"
 #include "office_fill.h"
+#include "side_by_side.h"
 #include "sql/mysql_session.h"
 #include "sql/sql_text.h"
 
 namespace qmx {
 namespace {
 
+using bench::DsQmxCall;
 using bench::FillCases;
 using bench::Fixed;
 using bench::LocalTarget;
 using bench::Numbered;
-using bench::Padded;
 using bench::ParseCount;
+using bench::PrintSideBySide;
+using bench::RowCounter;
+using bench::SideBySide;
 using bench::UsageError;
 
 using Clock = std::chrono::steady_clock;
@@ -83,46 +83,9 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
 
 // ---- measuring -------------------------------------------------------------------
 
-struct Measurement {
-  std::string name;
-  std::function<size_t()> dsqmx;  // the size of the reply's result file
-  std::function<size_t()> sql;    // the number of rows fetched
-};
-
-// Counts the rows of a result without keeping them; keeps the first
-// column of the first row.
-class RowCounter : public SqlRowSink {
- public:
-  void Columns(const std::vector<SqlColumn>&) override {}
-  void Row(SqlRow row) override {
-    if (rows++ == 0 && !row.empty() && row[0]) first = std::string(*row[0]);
-  }
-  size_t rows = 0;
-  std::string first;
-};
-
-// Milliseconds one call takes; `size` gets what it returned.
-double TimedMs(const std::function<size_t()>& run, size_t& size) {
-  const Clock::time_point start = Clock::now();
-  size = run();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
-// One DsQMX request; throws when no reply with `status` arrives.
-size_t DsQmxCall(int port, std::string_view proc, std::string_view status,
-                 const FieldList& fields) {
-  DbClient client("127.0.0.1", port, {.time_limit = std::chrono::seconds(300)});
-  const DbReply reply = client.Exchange({"DBUse", std::string(proc), fields.Text(), ""});
-  if (reply.outcome != DbOutcome::kReply || reply.status != status) {
-    throw std::runtime_error(std::string(proc) + ": " +
-                             (reply.error.empty() ? "status " + reply.status : reply.error));
-  }
-  return reply.result_file.size();
+size_t ResultBytes(int port, std::string_view proc, std::string_view status,
+                   const FieldList& fields) {
+  return DsQmxCall(port, proc, status, fields).bytes;
 }
 
 FieldList FindFields(std::initializer_list<std::pair<const char*, std::string>> extra) {
@@ -186,7 +149,7 @@ size_t SqlFind(MySqlSession& session, const SqlText& where, std::vector<SqlParam
   return cases.rows + (cases.rows ? SqlFrameRows(session, cases.first) : 0);
 }
 
-std::vector<Measurement> Measurements(const Options& options, MySqlSession& session) {
+std::vector<SideBySide> Measurements(const Options& options, MySqlSession& session) {
   const int port = options.port;
   std::string printed_keys;
   std::vector<SqlParam> printed_params;
@@ -201,11 +164,11 @@ std::vector<Measurement> Measurements(const Options& options, MySqlSession& sess
   const std::string text_search = Ko("사건 12");
   return {
       {"_findSuits, all cases",
-       [=] { return DsQmxCall(port, "findSuits", "findSuits", FindFields({})); },
+       [=] { return ResultBytes(port, "findSuits", "findSuits", FindFields({})); },
        [&] { return SqlFind(session, "", {}); }},
       {"_findSuits, case name contains",
        [=] {
-         return DsQmxCall(
+         return ResultBytes(
              port, "findSuits", "findSuits",
              FindFields({{"schCnt", "1"}, {"sch_type1", "AF"}, {"sch_text1", text_search}}));
        },
@@ -214,10 +177,10 @@ std::vector<Measurement> Measurements(const Options& options, MySqlSession& sess
        }},
       {"_findSuits, hearings in a quarter",
        [=] {
-         return DsQmxCall(port, "findSuits", "findSuits",
-                          FindFields({{"suit_date", "CA"},
-                                      {"suit_date1", "2024-01-01"},
-                                      {"suit_date2", "2024-03-31"}}));
+         return ResultBytes(port, "findSuits", "findSuits",
+                            FindFields({{"suit_date", "CA"},
+                                        {"suit_date1", "2024-01-01"},
+                                        {"suit_date2", "2024-03-31"}}));
        },
        [&] {
          return SqlFind(session,
@@ -229,7 +192,7 @@ std::vector<Measurement> Measurements(const Options& options, MySqlSession& sess
        [=] {
          FieldList fields;
          fields.Set("suit_key", Numbered("S", 123));
-         return DsQmxCall(port, "viewFramesData", "viewFramesData", fields);
+         return ResultBytes(port, "viewFramesData", "viewFramesData", fields);
        },
        [&] { return SqlFrameRows(session, Numbered("S", 123)); }},
       {"_PrSuitsList, 500 cases",
@@ -237,7 +200,7 @@ std::vector<Measurement> Measurements(const Options& options, MySqlSession& sess
          FieldList fields;
          fields.Set("suit_key", printed_keys);
          fields.Set("SortField", "suit_no");
-         return DsQmxCall(port, "PrSuitsList", "getDbData", fields);
+         return ResultBytes(port, "PrSuitsList", "getDbData", fields);
        },
        [&, printed_params, printed_marks] {
          return SqlRows(session,
@@ -268,28 +231,9 @@ int Run(int argc, char** argv) {
     std::cout << "filled " << options.cases << " cases in "
               << Fixed(std::chrono::duration<double>(Clock::now() - start).count(), 1) << " s\n";
   }
-  std::cout
-      << "DsQMX on port " << options.port << ", " << options.requests
-      << " requests each, p50 in ms; SQL: the same rows on one kept session\n\n"
-      << "                                     DsQMX   result bytes       SQL   rows   ratio\n";
-  for (const Measurement& measurement : Measurements(options, session)) {
-    size_t bytes = 0;
-    size_t rows = 0;
-    // Taken in turns, so that both see the same state of the machine.
-    std::vector<double> dsqmx_times;
-    std::vector<double> sql_times;
-    for (int i = 0; i < options.requests; ++i) {
-      dsqmx_times.push_back(TimedMs(measurement.dsqmx, bytes));
-      sql_times.push_back(TimedMs(measurement.sql, rows));
-    }
-    const double dsqmx = Median(dsqmx_times);
-    const double sql = Median(sql_times);
-    std::string line = measurement.name;
-    line.resize(34, ' ');
-    std::cout << line << Padded(Fixed(dsqmx, 2), 8) << Padded(std::to_string(bytes), 15)
-              << Padded(Fixed(sql, 2), 10) << Padded(std::to_string(rows), 7)
-              << Padded("x" + Fixed(sql > 0 ? dsqmx / sql : 0, 2), 8) << '\n';
-  }
+  std::cout << "DsQMX on port " << options.port << ", " << options.requests
+            << " requests each, p50 in ms; SQL: the same rows on one kept session\n\n";
+  PrintSideBySide(Measurements(options, session), options.requests, "result bytes");
   return 0;
 }
 

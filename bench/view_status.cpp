@@ -1,0 +1,307 @@
+// The fan-out of a dated item to every user and the two reads over one
+// user's view-status entries, through a running DsQMX over TCP, against an
+// office database holding many items already fanned out to its users;
+// beside each, in the same run, the same rows written or read with SQL on
+// one kept session. Prints the p50 of each and the ratio.
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench_text.h"
+#include "common/codepage.h"
+#include "common/day_number.h"
+#include "common/field_list.h"
+#include "common/guid.h"
+#include "common/rec_class.h"
+#include "office_fill.h"
+#include "side_by_side.h"
+#include "sql/mysql_session.h"
+#include "sql/sql_text.h"
+
+namespace qmx {
+namespace {
+
+using bench::DsQmxCall;
+using bench::DsQmxReply;
+using bench::Fixed;
+using bench::LocalTarget;
+using bench::Numbered;
+using bench::ParseCount;
+using bench::PrintSideBySide;
+using bench::RowCounter;
+using bench::SideBySide;
+using bench::UsageError;
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kUsage =
+    "usage: bench_view_status [--port P] [--items N] [--cases N] [--requests N] [--no-fill]\n"
+    "Fills the office database dataqmb (through the local account of the settings\n"
+    "file; its password from the environment variable QMX_BENCH_MYSQL_PASSWORD),\n"
+    "whose users must exist already, with --cases cases (default 1000) and --items\n"
+    "hearings, deadlines and progress entries (default 20000) fanned out to every\n"
+    "user, and times, through DsQMX on port P (default the setting DsPort), the\n"
+    "fan-out of one item with its alert to every user (_addViewStatus, and\n"
+    "_addJudg with the hearing around it), _getBetweenDateVS of one month and\n"
+    "_findViewStatus of one user, each --requests times (default 20), against the\n"
+    "same rows written or read with SQL. --no-fill keeps an earlier run's rows.\n";
+
+constexpr std::string_view kUser = bench::kFillUser;
+// The month the day summary covers; the items spread over two years from
+// the first of January of the year before.
+constexpr std::string_view kMonthStart = "2026-03-01";
+constexpr std::string_view kMonthEnd = "2026-03-31";
+
+struct Options {
+  int port = 0;
+  int items = 20000;
+  int cases = 1000;
+  int requests = 20;
+  bool fill = true;
+};
+
+std::optional<Options> ParseArguments(int argc, char** argv) {
+  Options options;
+  options.port = RecClass().DbServerPort();
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view name = argv[i];
+    if (name == "--help" || name == "-h") return std::nullopt;
+    if (name == "--no-fill") {
+      options.fill = false;
+      continue;
+    }
+    if (i + 1 == argc) throw UsageError("unknown option or missing value: " + std::string(name));
+    const std::string_view value = argv[++i];
+    if (name == "--port") {
+      options.port = ParseCount(value, name, 1, 65535);
+    } else if (name == "--items") {
+      options.items = ParseCount(value, name, 1, 10000000);
+    } else if (name == "--cases") {
+      options.cases = ParseCount(value, name, 1, 10000000);
+    } else if (name == "--requests") {
+      options.requests = ParseCount(value, name, 1, 100000);
+    } else {
+      throw UsageError("unknown option " + std::string(name));
+    }
+  }
+  return options;
+}
+
+// ---- filling ---------------------------------------------------------------------
+
+// The item kinds in turn, with the subject each gets.
+struct ItemKind {
+  const char* kind;
+  const char* subject;
+};
+constexpr ItemKind kItemKinds[] = {
+    {"재판기일", "변론기일"}, {"불변기일", "항소기간"}, {"사건진행", "준비서면 제출"}};
+
+std::string DayText(std::string_view first, int days) {
+  return FormatDateText(ParseDateText(first) + days);
+}
+
+// The items go into a temporary table first; one statement then copies
+// each of them to every user, as the fan-out would have.
+void FillItems(MySqlSession& session, const Options& options) {
+  session.Execute("delete from tbl_view_status");
+  session.Execute("delete from tbl_alert_status");
+  session.Execute(
+      "create temporary table bench_items (view_key varchar(80), view_date varchar(10), "
+      "kind varchar(10), subject varchar(40), content text, rela_key varchar(80), "
+      "suit_key varchar(80))");
+  constexpr int kBatch = 500;
+  for (int first = 0; first < options.items; first += kBatch) {
+    const int count = std::min(kBatch, options.items - first);
+    SqlText sql = "insert into bench_items values ";
+    std::vector<SqlParam> params;
+    for (int i = first; i < first + count; ++i) {
+      const ItemKind& kind = kItemKinds[i % 3];
+      sql += i == first ? SqlText("(?, ?, ?, ?, ?, ?, ?)") : SqlText(", (?, ?, ?, ?, ?, ?, ?)");
+      for (const std::string& value :
+           {Numbered("V", i), DayText("2025-01-01", i % 730), Ko(kind.kind), Ko(kind.subject),
+            Ko("[기] ") + DayText("2025-01-01", i % 730), Numbered("R", i),
+            Numbered("S", 1 + i % options.cases)})
+        params.push_back(SqlParam::Text(value));
+    }
+    session.Execute(sql, params);
+  }
+  session.Execute(
+      "insert into tbl_view_status (view_key, view_date, kind, subject, content, rela_key, "
+      "suit_key, client_key, write_user, chk) select i.view_key, i.view_date, i.kind, i.subject, "
+      "i.content, i.rela_key, i.suit_key, '', u.userId, 'N' from bench_items i cross join "
+      "tbl_user u");
+  session.Execute("drop temporary table bench_items");
+}
+
+// ---- measuring -------------------------------------------------------------------
+
+// The reply's fields and result bytes together: the fan-out answers with
+// neither, the day summary with fields, the search with bytes.
+size_t ReplySize(int port, std::string_view proc, std::string_view status,
+                 const FieldList& fields) {
+  const DsQmxReply reply = DsQmxCall(port, proc, status, fields);
+  return reply.fields + reply.bytes;
+}
+
+// A hearing three days ahead at 14:00: its alert, at 12:00, lies ahead.
+struct NewHearing {
+  std::string key = NewGuidText();
+  std::string date = DayText(TodayText(), 3);
+  std::string time = "14:00";
+  std::string alert = date + " 12:00";
+};
+
+FieldList FanOutFields(const NewHearing& hearing) {
+  FieldList fields;
+  fields.Set("DataKind", "Suit");
+  fields.Set("view_type", "ALL");
+  fields.Set("write_user", std::string(kUser));
+  fields.Set("nCnt", "1");
+  fields.Set("view_key1", NewGuidText());
+  fields.Set("view_date1", hearing.date);
+  fields.Set("kind1", Ko("재판기일"));
+  fields.Set("subject1", Ko("변론기일"));
+  fields.Set("content1", Ko("[기] ") + hearing.date);
+  fields.Set("rela_key1", hearing.key);
+  fields.Set("suit_key1", Numbered("S", 1));
+  fields.Set("aCnt", "1");
+  fields.Set("alram_start1", hearing.alert);
+  fields.Set("alram_end1", hearing.alert);
+  return fields;
+}
+
+FieldList HearingFields(const NewHearing& hearing) {
+  FieldList fields;
+  fields.Set("suit_key", Numbered("S", 1));
+  fields.Set("judg_key", hearing.key);
+  fields.Set("judg_date", hearing.date);
+  fields.Set("judg_time", hearing.time);
+  fields.Set("judg_kind", Ko("변론기일"));
+  fields.Set("judg_place", Ko("제1호 법정"));
+  fields.Set("write_user", std::string(kUser));
+  fields.Set("view_type", "ALL");
+  return fields;
+}
+
+// The fan-out as one client would write it: the users read once, then one
+// multi-row INSERT for the entries and one for the alerts.
+size_t SqlFanOut(MySqlSession& session) {
+  const NewHearing hearing;
+  const SqlResult users = session.Query("select distinct userId from tbl_user");
+  const std::string view_key = NewGuidText();
+  SqlText items =
+      "insert into tbl_view_status (view_key, view_date, kind, subject, content, "
+      "rela_key, suit_key, client_key, write_user) values ";
+  SqlText alerts =
+      "insert into tbl_alert_status (alert_key, view_key, rela_key, alram_start, "
+      "alram_end, suit_key, view_user, chk) values ";
+  std::vector<SqlParam> item_values;
+  std::vector<SqlParam> alert_values;
+  for (size_t i = 0; i < users.rows.size(); ++i) {
+    const std::string user = users.rows[i][0].value_or("");
+    items += i == 0 ? SqlText("(?, ?, ?, ?, ?, ?, ?, '', ?)")
+                    : SqlText(", (?, ?, ?, ?, ?, ?, ?, '', ?)");
+    alerts +=
+        i == 0 ? SqlText("(?, ?, ?, ?, ?, ?, ?, 'N')") : SqlText(", (?, ?, ?, ?, ?, ?, ?, 'N')");
+    for (const std::string& value :
+         {view_key, hearing.date, Ko("재판기일"), Ko("변론기일"), Ko("[기] ") + hearing.date,
+          hearing.key, Numbered("S", 1), user})
+      item_values.push_back(SqlParam::Text(value));
+    for (const std::string& value : {NewGuidText(), view_key, hearing.key, hearing.alert,
+                                     hearing.alert, Numbered("S", 1), user})
+      alert_values.push_back(SqlParam::Text(value));
+  }
+  return session.Execute(items, item_values) + session.Execute(alerts, alert_values);
+}
+
+// The view-status query of one user as a direct client writes it: the
+// entry, its case's caption columns and the contact of the case's first
+// client party.
+size_t SqlViewStatus(MySqlSession& session, const SqlText& where, std::vector<SqlParam> params) {
+  const std::string client = Ko("의뢰인");
+  std::vector<SqlParam> all = {SqlParam::Text(client), SqlParam::Text(client),
+                               SqlParam::Text(kUser)};
+  all.insert(all.end(), params.begin(), params.end());
+  RowCounter counter;
+  session.Query(
+      "select A.*, B.suit_num, B.suit_name, B.suit_client, B.lawyer, B.nomi, B.b_value, "
+      "B.control_suit, D.work_mobile, D.work_phone from tbl_view_status A "
+      "left join tbl_suits B on B.suit_key = A.suit_key "
+      "left join tbl_suit_per C on C.suit_key = A.suit_key and C.req_per = ? and "
+      "(C.input_od is null or C.input_od = (select min(E.input_od) from tbl_suit_per E "
+      "where E.suit_key = A.suit_key and E.req_per = ?)) "
+      "left join tbl_per_work D on D.work_key = C.work_key where A.write_user = ?" +
+          where + " order by A.view_date desc",
+      all, counter);
+  return counter.rows;
+}
+
+std::vector<SideBySide> Measurements(const Options& options, MySqlSession& session) {
+  const int port = options.port;
+  return {
+      {"_addViewStatus, ALL, one alert",
+       [=] {
+         return ReplySize(port, "addViewStatus", "addViewStatus", FanOutFields(NewHearing()));
+       },
+       [&] { return SqlFanOut(session); }},
+      {"_addJudg, ALL",
+       [=] { return ReplySize(port, "addJudg", "addJudg", HearingFields(NewHearing())); },
+       [&] { return SqlFanOut(session); }},
+      {"_getBetweenDateVS, one month",
+       [=] {
+         FieldList fields;
+         fields.Set("StDate", std::string(kMonthStart));
+         fields.Set("EdDate", std::string(kMonthEnd));
+         fields.Set("kind", "");
+         fields.Set("write_user", std::string(kUser));
+         return ReplySize(port, "getBetweenDateVS", "getBetweenDateVS", fields);
+       },
+       [&] {
+         return SqlViewStatus(session, " and A.view_date between ? and ?",
+                              {SqlParam::Text(kMonthStart), SqlParam::Text(kMonthEnd)});
+       }},
+      {"_findViewStatus, one user",
+       [=] {
+         FieldList fields;
+         fields.Set("schCnt", "0");
+         fields.Set("write_user", std::string(kUser));
+         return ReplySize(port, "findViewStatus", "findViewStatus", fields);
+       },
+       [&] { return SqlViewStatus(session, "", {}); }},
+  };
+}
+
+int Run(int argc, char** argv) {
+  int exit_code = 0;
+  const std::optional<Options> parsed = bench::ParseOrExplain(
+      "bench_view_status", kUsage, [&] { return ParseArguments(argc, argv); }, exit_code);
+  if (!parsed) return exit_code;
+  const Options& options = *parsed;
+  MySqlSession session;
+  session.Connect(LocalTarget());
+  const size_t users = session.Query("select distinct userId from tbl_user").rows.size();
+  if (options.fill) {
+    const Clock::time_point start = Clock::now();
+    bench::FillCases(session, options.cases);
+    FillItems(session, options);
+    std::cout << "filled " << options.cases << " cases and " << options.items << " items for "
+              << users << " users in "
+              << Fixed(std::chrono::duration<double>(Clock::now() - start).count(), 1) << " s\n";
+  }
+  std::cout << "DsQMX on port " << options.port << ", " << options.requests
+            << " requests each, p50 in ms; SQL: the same rows on one kept session\n\n";
+  PrintSideBySide(Measurements(options, session), options.requests, "fields+bytes");
+  return 0;
+}
+
+}  // namespace
+}  // namespace qmx
+
+int main(int argc, char** argv) {
+  return qmx::bench::RunProgram("bench_view_status", qmx::Run, argc, argv);
+}
