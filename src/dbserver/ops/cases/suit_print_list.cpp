@@ -1,9 +1,7 @@
 #include "dbserver/ops/cases/suit_print_list.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "common/field_list.h"
 #include "common/number_format.h"
 #include "common/wire_codec.h"
+#include "dbserver/ops/shared/print_list.h"
 #include "sql/result_columns.h"
 #include "sql/search_conditions.h"
 #include "sql/sql_text.h"
@@ -19,22 +18,13 @@
 namespace qmx {
 namespace {
 
-// A column of the list: a text of at most `width` characters, or a
-// multi-line text without limit (width 0).
-struct PrintColumn {
-  std::string_view name;
-  int32_t width;
-};
-
-constexpr int32_t kLong = 0;
-
 constexpr PrintColumn kPrintColumns[] = {
-    {"suit_no", 50},  {"suit_name", 100},   {"suit_num", 100},     {"cham", 50},
-    {"b_value", 50},  {"suit_kind", 40},    {"cost_accept", 20},   {"butax", 20},
-    {"sumprice", 20}, {"suim_dt", 10},      {"fixed_date", kLong}, {"memo", kLong},
-    {"cl_name", 130}, {"cl_num", 14},       {"cl_addr", 200},      {"cl_owner", 50},
-    {"cl_phone", 50}, {"suit_client", 100}, {"suit_other", 100},   {"ot_name", 130},
-    {"ot_num", 14},   {"ot_addr", 200},     {"ot_owner", 50},      {"ot_phone", 50},
+    {"suit_no", 50},  {"suit_name", 100},   {"suit_num", 100},         {"cham", 50},
+    {"b_value", 50},  {"suit_kind", 40},    {"cost_accept", 20},       {"butax", 20},
+    {"sumprice", 20}, {"suim_dt", 10},      {"fixed_date", kLongText}, {"memo", kLongText},
+    {"cl_name", 130}, {"cl_num", 14},       {"cl_addr", 200},          {"cl_owner", 50},
+    {"cl_phone", 50}, {"suit_client", 100}, {"suit_other", 100},       {"ot_name", 130},
+    {"ot_num", 14},   {"ot_addr", 200},     {"ot_owner", 50},          {"ot_phone", 50},
 };
 
 constexpr size_t kColumnCount = std::size(kPrintColumns);
@@ -46,20 +36,6 @@ consteval size_t Col(std::string_view name) {
   }
   throw "no column of the printed case list";
 }
-
-// One row of the list; an empty value stays null in the memory table.
-class PrintRow {
- public:
-  // Keeps at most the column's width, as the memory table holds no more.
-  void Set(size_t column, std::string_view value) {
-    const int32_t width = kPrintColumns[column].width;
-    values_[column] = width == kLong ? value : Cp949Prefix(value, static_cast<size_t>(width));
-  }
-  const std::string& operator[](size_t column) const { return values_[column]; }
-
- private:
-  std::array<std::string, kColumnCount> values_;
-};
 
 // The columns that one side of the case fills.
 struct SideColumns {
@@ -115,15 +91,6 @@ class JoinedRow {
   size_t row_;
 };
 
-std::optional<size_t> SortColumn(std::string_view sort_field) {
-  if (sort_field.empty()) return std::nullopt;
-  for (size_t i = 0; i < kColumnCount; ++i) {
-    if (EqualsIgnoreAsciiCase(kPrintColumns[i].name, sort_field)) return i;
-  }
-  throw std::invalid_argument("the printed case list has no column \"" + std::string(sort_field) +
-                              "\"");
-}
-
 SqlResult QueryJoinedRows(MySqlSession& session, std::span<const std::string> suit_keys) {
   SqlCondition where = InList("A.suit_key", suit_keys);
   SqlCondition parties{"(", {}};
@@ -172,7 +139,7 @@ std::string FixedDate(const JoinedRow& row, const std::string& today) {
 }
 
 PrintRow CaseRow(const JoinedRow& row, const std::string& today) {
-  PrintRow out;
+  PrintRow out(kPrintColumns);
   out.Set(Col("suit_no"), row.Text("suit_no"));
   out.Set(Col("suit_name"), row.Text("suit_name"));
   out.Set(Col("suit_num"), row.Text("suit_num"));
@@ -242,36 +209,16 @@ std::vector<PrintRow> ListRows(const SqlResult& joined) {
   return rows;
 }
 
-void FillTable(MemoryTable& table, const std::vector<PrintRow>& rows) {
-  table.Clear();
-  for (const PrintColumn& column : kPrintColumns) {
-    table.AddField(std::string(column.name),
-                   column.width == kLong ? FieldType::kMemo : FieldType::kText, column.width);
-  }
-  for (const PrintRow& values : rows) {
-    const size_t row = table.AppendRow();
-    for (size_t field = 0; field < kColumnCount; ++field) {
-      if (!values[field].empty()) table.SetText(row, field, values[field]);
-    }
-  }
-}
-
 }  // namespace
 
 void FillSuitPrintList(MySqlSession& session, MemoryTable& table,
                        std::span<const std::string> suit_keys, std::string_view sort_field,
                        bool descending) {
-  const std::optional<size_t> sort_column = SortColumn(sort_field);
+  const PrintOrder order = ReadPrintOrder(kPrintColumns, sort_field, descending);
   if (suit_keys.empty()) throw std::invalid_argument("no case to print");
   std::vector<PrintRow> rows = ListRows(QueryJoinedRows(session, suit_keys));
-  if (sort_column) {
-    const size_t column = *sort_column;
-    std::stable_sort(rows.begin(), rows.end(),
-                     [column, descending](const PrintRow& a, const PrintRow& b) {
-                       return descending ? b[column] < a[column] : a[column] < b[column];
-                     });
-  }
-  FillTable(table, rows);
+  SortPrintRows(rows, order);
+  FillPrintTable(table, kPrintColumns, rows);
 }
 
 }  // namespace qmx

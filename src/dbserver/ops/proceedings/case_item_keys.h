@@ -3,6 +3,7 @@
 // delete, and the keys of the rows, one a line.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,13 @@ CaseItemKeys ReadCaseItemKeys(const OperationRequest& request);
 // their view status and alerts. The caller refreshes the case's summary.
 void DeleteCaseItems(MySqlSession& session, const CaseItemKeys& items, SqlFixed table,
                      SqlFixed key_column);
+
+// The same for items that may belong to several cases (the proceedings that
+// document-register entries produced). Returns the cases the deleted rows
+// belonged to, each once, whose summaries the caller refreshes. Empty keys
+// are left out: an empty rela_key would name unrelated view-status rows.
+std::vector<std::string> DeleteItemsOfAnyCase(MySqlSession& session,
+                                              std::span<const std::string> keys, SqlFixed table,
+                                              SqlFixed key_column);
 
 }  // namespace qmx

@@ -10,7 +10,7 @@
 namespace qmx {
 namespace {
 
-DeadlineText RequestDeadline(const OperationRequest& request) {
+DeadlineText RequestDeadline(const FieldList& request) {
   return {.unch_date = request.Get("unch_date"),
           .base_date = request.Get("base_date"),
           .unch_kind = request.Get("unch_kind")};
@@ -18,11 +18,11 @@ DeadlineText RequestDeadline(const OperationRequest& request) {
 
 }  // namespace
 
-void AddUnch(TDBUse& db, const OperationRequest& request) {
-  const std::string suit_key = request.Get("suit_key");
-  const std::string unch_key = request.Get("unch_key");
-  const DeadlineText deadline = RequestDeadline(request);
-  CaseAnnouncements announcements(RequestVisibility(request));
+void WriteNewDeadline(MySqlSession& session, const FieldList& fields) {
+  const std::string suit_key = fields.Get("suit_key");
+  const std::string unch_key = fields.Get("unch_key");
+  const DeadlineText deadline = RequestDeadline(fields);
+  CaseAnnouncements announcements(RequestVisibility(fields));
   announcements.AddDeadline(suit_key, unch_key, deadline);
 
   const std::string today = TodayText();
@@ -30,41 +30,49 @@ void AddUnch(TDBUse& db, const OperationRequest& request) {
                              SqlParam::Text(unch_key),
                              SqlParam::Text(deadline.base_date),
                              SqlParam::Text(deadline.unch_date),
-                             SqlParam::Text(request.Get("unch_result")),
-                             SqlParam::Text(request.Get("unch_content")),
+                             SqlParam::Text(fields.Get("unch_result")),
+                             SqlParam::Text(fields.Get("unch_content")),
                              SqlParam::Text(deadline.unch_kind),
                              SqlParam::Text(today),
                              SqlParam::Text(today)};
-  db.Session().Execute(
+  session.Execute(
       "insert into tbl_unch_fixed (suit_key, unch_key, base_date, unch_date, unch_result, "
       "unch_content, unch_kind, write_date, edit_date) values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
       params);
-  RefreshDeadlineSummary(db.Session(), suit_key);
-  announcements.Announce(db.Session());
-  db.Answer();
+  RefreshDeadlineSummary(session, suit_key);
+  announcements.Announce(session);
 }
 
-void EditUnch(TDBUse& db, const OperationRequest& request) {
-  const std::string suit_key = request.Get("suit_key");
-  const std::string unch_key = request.Get("unch_key");
-  const DeadlineText deadline = RequestDeadline(request);
-  CaseAnnouncements announcements(RequestVisibility(request));
+void WriteDeadlineChange(MySqlSession& session, const FieldList& fields) {
+  const std::string suit_key = fields.Get("suit_key");
+  const std::string unch_key = fields.Get("unch_key");
+  const DeadlineText deadline = RequestDeadline(fields);
+  CaseAnnouncements announcements(RequestVisibility(fields));
   announcements.AddDeadline(suit_key, unch_key, deadline);
 
   const SqlParam params[] = {SqlParam::Text(deadline.base_date),
                              SqlParam::Text(deadline.unch_date),
-                             SqlParam::Text(request.Get("unch_result")),
-                             SqlParam::Text(request.Get("unch_content")),
+                             SqlParam::Text(fields.Get("unch_result")),
+                             SqlParam::Text(fields.Get("unch_content")),
                              SqlParam::Text(deadline.unch_kind),
                              SqlParam::Text(TodayText()),
                              SqlParam::Text(unch_key)};
-  db.Session().Execute(
+  session.Execute(
       "update tbl_unch_fixed set base_date = ?, unch_date = ?, unch_result = ?, "
       "unch_content = ?, unch_kind = ?, edit_date = ? where unch_key = ?",
       params);
-  RefreshDeadlineSummary(db.Session(), suit_key);
+  RefreshDeadlineSummary(session, suit_key);
   const std::string replaced[] = {unch_key};
-  announcements.Reannounce(db.Session(), replaced);
+  announcements.Reannounce(session, replaced);
+}
+
+void AddUnch(TDBUse& db, const OperationRequest& request) {
+  WriteNewDeadline(db.Session(), request);
+  db.Answer();
+}
+
+void EditUnch(TDBUse& db, const OperationRequest& request) {
+  WriteDeadlineChange(db.Session(), request);
   db.Answer();
 }
 

@@ -10,7 +10,7 @@
 namespace qmx {
 namespace {
 
-HearingText RequestHearing(const OperationRequest& request) {
+HearingText RequestHearing(const FieldList& request) {
   return {.judg_date = request.Get("judg_date"),
           .judg_time = request.Get("judg_time"),
           .judg_kind = request.Get("judg_kind"),
@@ -19,11 +19,11 @@ HearingText RequestHearing(const OperationRequest& request) {
 
 }  // namespace
 
-void AddJudg(TDBUse& db, const OperationRequest& request) {
-  const std::string suit_key = request.Get("suit_key");
-  const std::string judg_key = request.Get("judg_key");
-  const HearingText hearing = RequestHearing(request);
-  CaseAnnouncements announcements(RequestVisibility(request));
+void WriteNewHearing(MySqlSession& session, const FieldList& fields) {
+  const std::string suit_key = fields.Get("suit_key");
+  const std::string judg_key = fields.Get("judg_key");
+  const HearingText hearing = RequestHearing(fields);
+  CaseAnnouncements announcements(RequestVisibility(fields));
   announcements.AddHearing(suit_key, judg_key, hearing);
 
   const std::string today = TodayText();
@@ -31,44 +31,52 @@ void AddJudg(TDBUse& db, const OperationRequest& request) {
                              SqlParam::Text(judg_key),
                              SqlParam::Text(hearing.judg_date),
                              SqlParam::Text(hearing.judg_time),
-                             SqlParam::Text(request.Get("judg_result")),
-                             SqlParam::Text(request.Get("judg_content")),
+                             SqlParam::Text(fields.Get("judg_result")),
+                             SqlParam::Text(fields.Get("judg_content")),
                              SqlParam::Text(hearing.judg_kind),
                              SqlParam::Text(hearing.judg_place),
                              SqlParam::Text(today),
                              SqlParam::Text(today)};
-  db.Session().Execute(
+  session.Execute(
       "insert into tbl_judg_fixed (suit_key, judg_key, judg_date, judg_time, judg_result, "
       "judg_content, judg_kind, judg_place, write_date, edit_date) "
       "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       params);
-  RefreshHearingSummary(db.Session(), suit_key);
-  announcements.Announce(db.Session());
-  db.Answer();
+  RefreshHearingSummary(session, suit_key);
+  announcements.Announce(session);
 }
 
-void EditJudg(TDBUse& db, const OperationRequest& request) {
-  const std::string suit_key = request.Get("suit_key");
-  const std::string judg_key = request.Get("judg_key");
-  const HearingText hearing = RequestHearing(request);
-  CaseAnnouncements announcements(RequestVisibility(request));
+void WriteHearingChange(MySqlSession& session, const FieldList& fields) {
+  const std::string suit_key = fields.Get("suit_key");
+  const std::string judg_key = fields.Get("judg_key");
+  const HearingText hearing = RequestHearing(fields);
+  CaseAnnouncements announcements(RequestVisibility(fields));
   announcements.AddHearing(suit_key, judg_key, hearing);
 
   const SqlParam params[] = {SqlParam::Text(hearing.judg_date),
                              SqlParam::Text(hearing.judg_time),
-                             SqlParam::Text(request.Get("judg_result")),
-                             SqlParam::Text(request.Get("judg_content")),
+                             SqlParam::Text(fields.Get("judg_result")),
+                             SqlParam::Text(fields.Get("judg_content")),
                              SqlParam::Text(hearing.judg_kind),
                              SqlParam::Text(hearing.judg_place),
                              SqlParam::Text(TodayText()),
                              SqlParam::Text(judg_key)};
-  db.Session().Execute(
+  session.Execute(
       "update tbl_judg_fixed set judg_date = ?, judg_time = ?, judg_result = ?, "
       "judg_content = ?, judg_kind = ?, judg_place = ?, edit_date = ? where judg_key = ?",
       params);
-  RefreshHearingSummary(db.Session(), suit_key);
+  RefreshHearingSummary(session, suit_key);
   const std::string replaced[] = {judg_key};
-  announcements.Reannounce(db.Session(), replaced);
+  announcements.Reannounce(session, replaced);
+}
+
+void AddJudg(TDBUse& db, const OperationRequest& request) {
+  WriteNewHearing(db.Session(), request);
+  db.Answer();
+}
+
+void EditJudg(TDBUse& db, const OperationRequest& request) {
+  WriteHearingChange(db.Session(), request);
   db.Answer();
 }
 

@@ -3,10 +3,19 @@
 // next-hearing summary kept up to date.
 #pragma once
 
+#include "common/field_list.h"
 #include "dbserver/runner/db_use.h"
 #include "dbserver/runner/operation_request.h"
+#include "sql/mysql_session.h"
 
 namespace qmx {
+
+// The writes of one hearing from the fields of _addJudg / _editJudg: its row,
+// the case's next-hearing summary and its announcement. The hearing
+// operations and the document register (whose entries produce hearings)
+// write hearings only through these.
+void WriteNewHearing(MySqlSession& session, const FieldList& fields);
+void WriteHearingChange(MySqlSession& session, const FieldList& fields);
 
 void AddJudg(TDBUse& db, const OperationRequest& request);
 void EditJudg(TDBUse& db, const OperationRequest& request);

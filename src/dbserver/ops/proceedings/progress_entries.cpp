@@ -31,7 +31,7 @@ bool IsMultiLine(std::string_view column) {
 
 enum class MultiLine { kUnpacked, kAsReceived };
 
-std::vector<SqlParam> EntryValues(const OperationRequest& request, MultiLine multi_line) {
+std::vector<SqlParam> EntryValues(const FieldList& request, MultiLine multi_line) {
   std::vector<SqlParam> values;
   for (SqlFixed column : kEntryColumns) {
     const std::string value = request.Get(column.view());
@@ -46,7 +46,7 @@ std::vector<SqlParam> EntryValues(const OperationRequest& request, MultiLine mul
   return values;
 }
 
-ProgressEntryText RequestEntry(const OperationRequest& request) {
+ProgressEntryText RequestEntry(const FieldList& request) {
   return {.moti_date = request.Get("moti_date"),
           .subject = request.Get("subject"),
           .content = request.Get("content"),
@@ -59,16 +59,16 @@ ProgressEntryText RequestEntry(const OperationRequest& request) {
 
 }  // namespace
 
-void AddMoti(TDBUse& db, const OperationRequest& request) {
-  const std::string suit_key = request.Get("suit_key");
-  const std::string moti_key = request.Get("moti_key");
-  CaseAnnouncements announcements(RequestVisibility(request));
-  announcements.AddProgressEntry(suit_key, moti_key, RequestEntry(request));
+void WriteNewProgressEntry(MySqlSession& session, const FieldList& fields) {
+  const std::string suit_key = fields.Get("suit_key");
+  const std::string moti_key = fields.Get("moti_key");
+  CaseAnnouncements announcements(RequestVisibility(fields));
+  announcements.AddProgressEntry(suit_key, moti_key, RequestEntry(fields));
 
   SqlText columns = "suit_key, moti_key";
   SqlText marks = "?, ?";
   std::vector<SqlParam> params = {SqlParam::Text(suit_key), SqlParam::Text(moti_key)};
-  for (SqlParam& value : EntryValues(request, MultiLine::kUnpacked)) params.push_back(value);
+  for (SqlParam& value : EntryValues(fields, MultiLine::kUnpacked)) params.push_back(value);
   for (SqlFixed column : kEntryColumns) {
     columns += ", " + column;
     marks += ", ?";
@@ -76,32 +76,40 @@ void AddMoti(TDBUse& db, const OperationRequest& request) {
   const std::string today = TodayText();
   params.push_back(SqlParam::Text(today));
   params.push_back(SqlParam::Text(today));
-  db.Session().Execute("insert into tbl_motion_suit (" + columns +
-                           ", write_date, edit_date) values (" + marks + ", ?, ?)",
-                       params);
-  RefreshProgressSummary(db.Session(), suit_key);
-  announcements.Announce(db.Session());
-  db.Answer();
+  session.Execute("insert into tbl_motion_suit (" + columns + ", write_date, edit_date) values (" +
+                      marks + ", ?, ?)",
+                  params);
+  RefreshProgressSummary(session, suit_key);
+  announcements.Announce(session);
 }
 
 // The multi-line texts are stored as the client sends them back on a
 // change, packed.
-void EditMoti(TDBUse& db, const OperationRequest& request) {
-  const std::string suit_key = request.Get("suit_key");
-  const std::string moti_key = request.Get("moti_key");
-  CaseAnnouncements announcements(RequestVisibility(request));
-  announcements.AddProgressEntry(suit_key, moti_key, RequestEntry(request));
+void WriteProgressEntryChange(MySqlSession& session, const FieldList& fields) {
+  const std::string suit_key = fields.Get("suit_key");
+  const std::string moti_key = fields.Get("moti_key");
+  CaseAnnouncements announcements(RequestVisibility(fields));
+  announcements.AddProgressEntry(suit_key, moti_key, RequestEntry(fields));
 
   SqlText assignments;
   for (SqlFixed column : kEntryColumns) assignments += column + " = ?, ";
-  std::vector<SqlParam> params = EntryValues(request, MultiLine::kAsReceived);
+  std::vector<SqlParam> params = EntryValues(fields, MultiLine::kAsReceived);
   params.push_back(SqlParam::Text(TodayText()));
   params.push_back(SqlParam::Text(moti_key));
-  db.Session().Execute(
-      "update tbl_motion_suit set " + assignments + "edit_date = ? where moti_key = ?", params);
-  RefreshProgressSummary(db.Session(), suit_key);
+  session.Execute("update tbl_motion_suit set " + assignments + "edit_date = ? where moti_key = ?",
+                  params);
+  RefreshProgressSummary(session, suit_key);
   const std::string replaced[] = {moti_key};
-  announcements.Reannounce(db.Session(), replaced);
+  announcements.Reannounce(session, replaced);
+}
+
+void AddMoti(TDBUse& db, const OperationRequest& request) {
+  WriteNewProgressEntry(db.Session(), request);
+  db.Answer();
+}
+
+void EditMoti(TDBUse& db, const OperationRequest& request) {
+  WriteProgressEntryChange(db.Session(), request);
   db.Answer();
 }
 
