@@ -15,6 +15,7 @@
 #include "common/day_number.h"
 #include "common/field_list.h"
 #include "common/number_format.h"
+#include "dbserver/ops/view_status/case_caption.h"
 #include "dbserver/ops/view_status/view_status_fanout.h"
 #include "dbserver/ops/view_status/view_status_query.h"
 #include "sql/result_columns.h"
@@ -89,14 +90,7 @@ SqlCondition TextCondition(std::string_view code, std::string_view text) {
 }
 
 void FindViewStatus(TDBUse& db, const OperationRequest& request) {
-  const std::vector<std::string> kinds = request.ListEntries("kind");
-  const std::vector<std::string_view> kind_views(kinds.begin(), kinds.end());
-  SqlCondition where = EqualsOneOf("A.kind", kind_views);
-  const std::string from = request.Get("view_date1");
-  const std::string to = request.Get("view_date2");
-  // Bounds inclusive and compared as text, as the dates are stored.
-  if (!from.empty() && !to.empty())
-    where.And({"A.view_date between ? and ?", {SqlParam::Text(from), SqlParam::Text(to)}});
+  SqlCondition where = KindsAndDatesOf(request);
   const int64_t count = WholeNumber(request.Get("schCnt")).value_or(0);
   for (int n = 1; n <= count; ++n)
     where.And(TextCondition(request.GetEntry("sch_type", n), request.GetEntry("sch_text", n)));
@@ -160,28 +154,6 @@ std::string JoinedWithPercent(const std::vector<std::string>& lines) {
   return joined;
 }
 
-// The caption of an entry's case: a tagged line for each case value that is
-// not empty, the contact's mobile standing for its phone and the court's
-// name for the court text when they are given.
-std::string CaseCaption(const SqlResult& rows, size_t row) {
-  static const std::array<std::string, 7> tags = {
-      Ko("[사] "), Ko("[명] "), Ko("[의] "), Ko("[전] "), Ko("[변] "), Ko("[담] "), Ko("[관] ")};
-  const auto either = [&](std::string_view first, std::string_view second) {
-    std::string value = ColumnText(rows, row, first);
-    return value.empty() ? ColumnText(rows, row, second) : value;
-  };
-  const std::array<std::string, 7> values = {
-      ColumnText(rows, row, "suit_num"),    ColumnText(rows, row, "suit_name"),
-      ColumnText(rows, row, "suit_client"), either("work_mobile", "work_phone"),
-      ColumnText(rows, row, "lawyer"),      ColumnText(rows, row, "nomi"),
-      either("b_value", "control_suit")};
-  std::vector<std::string> lines;
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (!values[i].empty()) lines.push_back(tags[i] + values[i]);
-  }
-  return JoinedWithPercent(lines);
-}
-
 // The reply of the day summary, built line by line: every name is made once,
 // except each count, whose line is rewritten where it first stood.
 class DaySummary {
@@ -240,9 +212,10 @@ void GetBetweenDateVS(TDBUse& db, const OperationRequest& request) {
     for (size_t i = 0; i < std::size(kDayKinds); ++i) {
       if (kind != DayKindTexts()[i]) continue;
       // Whole days, however the start's time of day falls.
-      summary.Add(
-          std::abs(*day - *start) / kMsPerDay, kDayKinds[i].tag, ColumnText(rows, row, "subject"),
-          JoinedWithPercent(TextLines(ColumnText(rows, row, "content"))), CaseCaption(rows, row));
+      summary.Add(std::abs(*day - *start) / kMsPerDay, kDayKinds[i].tag,
+                  ColumnText(rows, row, "subject"),
+                  JoinedWithPercent(TextLines(ColumnText(rows, row, "content"))),
+                  JoinedWithPercent(CaseCaption(rows, row)));
     }
   }
   db.Answer(summary.Text());

@@ -94,6 +94,14 @@ void DeleteByKeys(MySqlSession& session, std::span<const SqlFixed> tables, SqlFi
     session.Execute("delete from " + table + " where " + listed.text, listed.params);
 }
 
+// The alert moments are TIMESTAMP columns, which end in January 2038 (a
+// day is left for the machine's time zone).
+constexpr std::string_view kLastAlertMoment = "2038-01-18 23:59";
+
+bool FitsAlertTable(const std::string& moment) {
+  return ReadDateTime(moment) && moment <= kLastAlertMoment;
+}
+
 constexpr SqlFixed kBothTables[] = {"tbl_view_status", "tbl_alert_status"};
 
 }  // namespace
@@ -149,9 +157,10 @@ void AddViewStatus(MySqlSession& session, const ViewStatusBatch& batch) {
   const std::string now = NowMinuteText();
   values.clear();
   for (const ViewStatusAlert& alert : batch.alerts) {
-    // Both ends must read: the table takes only real moments, and an end
-    // such as "24:00" would otherwise fail the whole request after its rows.
-    if (now > alert.alram_end || !ReadDateTime(alert.alram_start) || !ReadDateTime(alert.alram_end))
+    // Both ends must read, and fit the table's TIMESTAMP columns: anything
+    // else would fail the whole request after its rows were written.
+    if (now > alert.alram_end || !FitsAlertTable(alert.alram_start) ||
+        !FitsAlertTable(alert.alram_end))
       continue;
     for (const std::string& user : recipients.alerts) {
       for (const std::string& value :

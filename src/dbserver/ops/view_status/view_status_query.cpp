@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/codepage.h"
+#include "sql/search_conditions.h"
 
 namespace qmx {
 namespace {
@@ -39,6 +40,18 @@ ViewStatusStatement ViewStatusQuery(std::string_view user, const SqlCondition& n
   }
   statement.sql += kNewestFirst;
   return statement;
+}
+
+SqlCondition KindsAndDatesOf(const OperationRequest& request) {
+  const std::vector<std::string> kinds = request.ListEntries("kind");
+  const std::vector<std::string_view> kind_views(kinds.begin(), kinds.end());
+  SqlCondition where = EqualsOneOf("A.kind", kind_views);
+  const std::string from = request.Get("view_date1");
+  const std::string to = request.Get("view_date2");
+  // Bounds inclusive and compared as text, as the dates are stored.
+  if (!from.empty() && !to.empty())
+    where.And({"A.view_date between ? and ?", {SqlParam::Text(from), SqlParam::Text(to)}});
+  return where;
 }
 
 }  // namespace qmx

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dbserver/runner/operation_request.h"
 #include "sql/sql_condition.h"
 #include "sql/sql_text.h"
 #include "sql/sql_values.h"
@@ -25,5 +26,10 @@ struct ViewStatusStatement {
 // `narrowing`, joined with AND, may name the entry's columns as "A." and the
 // case's as "B.".
 ViewStatusStatement ViewStatusQuery(std::string_view user, const SqlCondition& narrowing = {});
+
+// The narrowing that the search and the printed calendar share: the kinds
+// of the "%" list `kind`, and the dates from `view_date1` to `view_date2`
+// when both are given.
+SqlCondition KindsAndDatesOf(const OperationRequest& request);
 
 }  // namespace qmx

@@ -148,6 +148,8 @@ TEST_F(ViewStatusTest, FanOutReachesTheUsersOfTheVisibility) {
   EXPECT_EQ(stored.rows[0], expected);
 }
 
+// Alerts that cannot be stored are left out, so that the request still
+// succeeds: the moments are TIMESTAMP columns, which end in January 2038.
 TEST_F(ViewStatusTest, AlertsThatEndedOrHaveNoStartTimeAreNotMade) {
   FieldList fields = HearingFields("ALL", "", "Suit");
   AddAlert(fields, 1, MinutesFromNow(-60), MinutesFromNow(-1));
@@ -155,6 +157,8 @@ TEST_F(ViewStatusTest, AlertsThatEndedOrHaveNoStartTimeAreNotMade) {
   AddAlert(fields, 3, "soon", MinutesFromNow(5));
   AddAlert(fields, 4, MinutesFromNow(-60), "");
   AddAlert(fields, 5, "2026-02-30 10:00", MinutesFromNow(5));
+  AddAlert(fields, 6, MinutesFromNow(-60), "2027-03-10 24:00");
+  AddAlert(fields, 7, "2039-03-10 09:00", "2039-03-10 09:00");
   const DbReply reply = db_.Call("addViewStatus", fields);
   ASSERT_EQ(reply.Status(), "addViewStatus") << reply.failure;
   EXPECT_EQ(db_.One("select count(*) from tbl_view_status where view_key = 'v1'"), "3");
