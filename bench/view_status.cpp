@@ -25,6 +25,7 @@
 namespace qmx {
 namespace {
 
+using bench::DayText;
 using bench::DsQmxCall;
 using bench::DsQmxReply;
 using bench::Fixed;
@@ -94,49 +95,8 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
 // ---- filling ---------------------------------------------------------------------
 
 // The item kinds in turn, with the subject each gets.
-struct ItemKind {
-  const char* kind;
-  const char* subject;
-};
-constexpr ItemKind kItemKinds[] = {
+constexpr bench::FilledItemKind kItemKinds[] = {
     {"재판기일", "변론기일"}, {"불변기일", "항소기간"}, {"사건진행", "준비서면 제출"}};
-
-std::string DayText(std::string_view first, int days) {
-  return FormatDateText(ParseDateText(first) + days);
-}
-
-// The items go into a temporary table first; one statement then copies
-// each of them to every user, as the fan-out would have.
-void FillItems(MySqlSession& session, const Options& options) {
-  session.Execute("delete from tbl_view_status");
-  session.Execute("delete from tbl_alert_status");
-  session.Execute(
-      "create temporary table bench_items (view_key varchar(80), view_date varchar(10), "
-      "kind varchar(10), subject varchar(40), content text, rela_key varchar(80), "
-      "suit_key varchar(80))");
-  constexpr int kBatch = 500;
-  for (int first = 0; first < options.items; first += kBatch) {
-    const int count = std::min(kBatch, options.items - first);
-    SqlText sql = "insert into bench_items values ";
-    std::vector<SqlParam> params;
-    for (int i = first; i < first + count; ++i) {
-      const ItemKind& kind = kItemKinds[i % 3];
-      sql += i == first ? SqlText("(?, ?, ?, ?, ?, ?, ?)") : SqlText(", (?, ?, ?, ?, ?, ?, ?)");
-      for (const std::string& value :
-           {Numbered("V", i), DayText("2025-01-01", i % 730), Ko(kind.kind), Ko(kind.subject),
-            Ko("[기] ") + DayText("2025-01-01", i % 730), Numbered("R", i),
-            Numbered("S", 1 + i % options.cases)})
-        params.push_back(SqlParam::Text(value));
-    }
-    session.Execute(sql, params);
-  }
-  session.Execute(
-      "insert into tbl_view_status (view_key, view_date, kind, subject, content, rela_key, "
-      "suit_key, client_key, write_user, chk) select i.view_key, i.view_date, i.kind, i.subject, "
-      "i.content, i.rela_key, i.suit_key, '', u.userId, 'N' from bench_items i cross join "
-      "tbl_user u");
-  session.Execute("drop temporary table bench_items");
-}
 
 // ---- measuring -------------------------------------------------------------------
 
@@ -236,7 +196,7 @@ size_t SqlViewStatus(MySqlSession& session, const SqlText& where, std::vector<Sq
       "(C.input_od is null or C.input_od = (select min(E.input_od) from tbl_suit_per E "
       "where E.suit_key = A.suit_key and E.req_per = ?)) "
       "left join tbl_per_work D on D.work_key = C.work_key where A.write_user = ?" +
-          where + " order by A.view_date desc",
+          where + " order by A.view_date desc, A.seq",
       all, counter);
   return counter.rows;
 }
@@ -288,7 +248,7 @@ int Run(int argc, char** argv) {
   if (options.fill) {
     const Clock::time_point start = Clock::now();
     bench::FillCases(session, options.cases);
-    FillItems(session, options);
+    bench::FillViewStatus(session, kItemKinds, options.items, options.cases, "2025-01-01", 730);
     std::cout << "filled " << options.cases << " cases and " << options.items << " items for "
               << users << " users in "
               << Fixed(std::chrono::duration<double>(Clock::now() - start).count(), 1) << " s\n";

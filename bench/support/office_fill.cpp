@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/codepage.h"
+#include "common/day_number.h"
 #include "common/server_settings.h"
 #include "dbserver/ops/cases/suit_code.h"
 #include "sql/sql_text.h"
@@ -180,6 +181,44 @@ void FillCases(MySqlSession& session, int cases) {
                   text(Ko("변론기일")), text(Ko("변론")), text(today), text(today)});
   }
   for (BatchInsert* batch : {&suits, &persons, &contacts, &parties, &hearings}) batch->Flush();
+}
+
+std::string DayText(std::string_view first, int days) {
+  return FormatDateText(ParseDateText(first) + days);
+}
+
+// The items go into a temporary table first; one statement then copies each
+// of them to every user.
+void FillViewStatus(MySqlSession& session, std::span<const FilledItemKind> kinds, int items,
+                    int cases, std::string_view first_day, int span_days) {
+  session.Execute("delete from tbl_view_status");
+  session.Execute("delete from tbl_alert_status");
+  session.Execute(
+      "create temporary table bench_items (view_key varchar(80), view_date varchar(10), "
+      "kind varchar(10), subject varchar(40), content text, rela_key varchar(80), "
+      "suit_key varchar(80))");
+  BatchInsert rows(session, "bench_items",
+                   {"view_key", "view_date", "kind", "subject", "content", "rela_key", "suit_key"});
+  for (int i = 0; i < items; ++i) {
+    const FilledItemKind& kind = kinds[static_cast<size_t>(i) % kinds.size()];
+    const std::string day = DayText(first_day, i % span_days);
+    std::vector<SqlParam> row;
+    for (const std::string& value :
+         {Numbered("V", i), day, Ko(kind.kind), Ko(kind.subject), Ko("[기] ") + day,
+          Numbered("R", i), Numbered("S", 1 + i % cases)})
+      row.push_back(SqlParam::Text(value));
+    rows.Add(std::move(row));
+  }
+  rows.Flush();
+  session.Execute(
+      "insert into tbl_view_status (view_key, view_date, kind, subject, content, rela_key, "
+      "suit_key, client_key, write_user, chk) select i.view_key, i.view_date, i.kind, i.subject, "
+      "i.content, i.rela_key, i.suit_key, '', u.userId, 'N' from bench_items i cross join "
+      "tbl_user u");
+  session.Execute("drop temporary table bench_items");
+  // Fresh statistics, as a day's work would have left them: right after a
+  // million rows the optimizer would still plan for an empty table.
+  session.Execute("analyze table tbl_view_status");
 }
 
 }  // namespace qmx::bench

@@ -3,6 +3,7 @@
 // for some years has them.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,22 @@ std::string Numbered(std::string_view prefix, int number, int width = 6);
 // to four parties whose persons are named "당사자 i-j" (individuals, one
 // contact each), and a hearing. Texts in code page 949.
 void FillCases(MySqlSession& session, int cases);
+
+// A view-status item kind with the subject its items get; UTF-8.
+struct FilledItemKind {
+  const char* kind;
+  const char* subject;
+};
+
+// `first` moved by `days` days, as "YYYY-MM-DD".
+std::string DayText(std::string_view first, int days);
+
+// Replaces every view-status and alert row with `items` items copied to
+// every user of tbl_user, as the fan-out would have made them: item i has the
+// view key Numbered("V", i), the kind and subject kinds[i % size], the date
+// `first_day` + i % `span_days`, and belongs to case Numbered("S", 1 + i %
+// `cases`). Statistics are refreshed afterwards.
+void FillViewStatus(MySqlSession& session, std::span<const FilledItemKind> kinds, int items,
+                    int cases, std::string_view first_day, int span_days);
 
 }  // namespace qmx::bench
