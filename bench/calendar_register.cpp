@@ -196,28 +196,6 @@ FieldList BooksListFields(const std::vector<std::string>& keys) {
   return fields;
 }
 
-// The view-status query of one user's month as a direct client writes it:
-// the entry, its case's caption columns and the contact of the case's first
-// client party, newest first.
-size_t SqlCalendar(MySqlSession& session) {
-  const std::string client = Ko("의뢰인");
-  const std::vector<SqlParam> params = {SqlParam::Text(client), SqlParam::Text(client),
-                                        SqlParam::Text(kUser), SqlParam::Text(kMonthStart),
-                                        SqlParam::Text(kMonthEnd)};
-  RowCounter counter;
-  session.Query(
-      "select A.*, B.suit_num, B.suit_name, B.suit_client, B.lawyer, B.nomi, B.b_value, "
-      "B.control_suit, D.work_mobile, D.work_phone from tbl_view_status A "
-      "left join tbl_suits B on B.suit_key = A.suit_key "
-      "left join tbl_suit_per C on C.suit_key = A.suit_key and C.req_per = ? and "
-      "(C.input_od is null or C.input_od = (select min(E.input_od) from tbl_suit_per E "
-      "where E.suit_key = A.suit_key and E.req_per = ?)) "
-      "left join tbl_per_work D on D.work_key = C.work_key where A.write_user = ? "
-      "and A.view_date between ? and ? order by A.view_date desc, A.seq",
-      params, counter);
-  return counter.rows;
-}
-
 // The listed entries as a direct client reads them for printing: each with
 // its links, the hearing a link names when it is one of the entry's case,
 // and the case, in the order of the printed list.
@@ -246,7 +224,10 @@ std::vector<SideBySide> Measurements(const Options& options, MySqlSession& sessi
   const std::vector<std::string> keys = PrintedKeys();
   return {
       {"_PrCalendar, one month", [=] { return ReplySize(port, "PrCalendar", CalendarFields()); },
-       [&] { return SqlCalendar(session); }},
+       [&] {
+         return bench::SqlViewStatusRows(session, kUser, " and A.view_date between ? and ?",
+                                         {SqlParam::Text(kMonthStart), SqlParam::Text(kMonthEnd)});
+       }},
       {"_PrBooksList, 500 entries",
        [=] { return ReplySize(port, "PrBooksList", BooksListFields(keys)); },
        [&, keys] { return SqlBooksList(session, keys); }},

@@ -33,7 +33,6 @@ using bench::LocalTarget;
 using bench::Numbered;
 using bench::ParseCount;
 using bench::PrintSideBySide;
-using bench::RowCounter;
 using bench::SideBySide;
 using bench::UsageError;
 
@@ -179,28 +178,6 @@ size_t SqlFanOut(MySqlSession& session) {
   return session.Execute(items, item_values) + session.Execute(alerts, alert_values);
 }
 
-// The view-status query of one user as a direct client writes it: the
-// entry, its case's caption columns and the contact of the case's first
-// client party.
-size_t SqlViewStatus(MySqlSession& session, const SqlText& where, std::vector<SqlParam> params) {
-  const std::string client = Ko("의뢰인");
-  std::vector<SqlParam> all = {SqlParam::Text(client), SqlParam::Text(client),
-                               SqlParam::Text(kUser)};
-  all.insert(all.end(), params.begin(), params.end());
-  RowCounter counter;
-  session.Query(
-      "select A.*, B.suit_num, B.suit_name, B.suit_client, B.lawyer, B.nomi, B.b_value, "
-      "B.control_suit, D.work_mobile, D.work_phone from tbl_view_status A "
-      "left join tbl_suits B on B.suit_key = A.suit_key "
-      "left join tbl_suit_per C on C.suit_key = A.suit_key and C.req_per = ? and "
-      "(C.input_od is null or C.input_od = (select min(E.input_od) from tbl_suit_per E "
-      "where E.suit_key = A.suit_key and E.req_per = ?)) "
-      "left join tbl_per_work D on D.work_key = C.work_key where A.write_user = ?" +
-          where + " order by A.view_date desc, A.seq",
-      all, counter);
-  return counter.rows;
-}
-
 std::vector<SideBySide> Measurements(const Options& options, MySqlSession& session) {
   const int port = options.port;
   return {
@@ -222,8 +199,8 @@ std::vector<SideBySide> Measurements(const Options& options, MySqlSession& sessi
          return ReplySize(port, "getBetweenDateVS", "getBetweenDateVS", fields);
        },
        [&] {
-         return SqlViewStatus(session, " and A.view_date between ? and ?",
-                              {SqlParam::Text(kMonthStart), SqlParam::Text(kMonthEnd)});
+         return bench::SqlViewStatusRows(session, kUser, " and A.view_date between ? and ?",
+                                         {SqlParam::Text(kMonthStart), SqlParam::Text(kMonthEnd)});
        }},
       {"_findViewStatus, one user",
        [=] {
@@ -232,7 +209,7 @@ std::vector<SideBySide> Measurements(const Options& options, MySqlSession& sessi
          fields.Set("write_user", std::string(kUser));
          return ReplySize(port, "findViewStatus", "findViewStatus", fields);
        },
-       [&] { return SqlViewStatus(session, "", {}); }},
+       [&] { return bench::SqlViewStatusRows(session, kUser, "", {}); }},
   };
 }
 

@@ -187,6 +187,26 @@ std::string DayText(std::string_view first, int days) {
   return FormatDateText(ParseDateText(first) + days);
 }
 
+size_t SqlViewStatusRows(MySqlSession& session, std::string_view user, const SqlText& where,
+                         std::vector<SqlParam> params) {
+  const std::string client = Ko("의뢰인");
+  std::vector<SqlParam> all = {SqlParam::Text(client), SqlParam::Text(client),
+                               SqlParam::Text(user)};
+  all.insert(all.end(), params.begin(), params.end());
+  return session
+      .Query(
+          "select A.*, B.suit_num, B.suit_name, B.suit_client, B.lawyer, B.nomi, B.b_value, "
+          "B.control_suit, D.work_mobile, D.work_phone from tbl_view_status A "
+          "left join tbl_suits B on B.suit_key = A.suit_key "
+          "left join tbl_suit_per C on C.suit_key = A.suit_key and C.req_per = ? and "
+          "(C.input_od is null or C.input_od = (select min(E.input_od) from tbl_suit_per E "
+          "where E.suit_key = A.suit_key and E.req_per = ?)) "
+          "left join tbl_per_work D on D.work_key = C.work_key where A.write_user = ?" +
+              where + " order by A.view_date desc, A.seq",
+          all)
+      .rows.size();
+}
+
 // The items go into a temporary table first; one statement then copies each
 // of them to every user.
 void FillViewStatus(MySqlSession& session, std::span<const FilledItemKind> kinds, int items,

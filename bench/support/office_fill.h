@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sql/mysql_session.h"
 
@@ -44,6 +45,12 @@ std::string DayText(std::string_view first, int days);
 // view key Numbered("V", i), the kind and subject kinds[i % size], the date
 // `first_day` + i % `span_days`, and belongs to case Numbered("S", 1 + i %
 // `cases`). Statistics are refreshed afterwards.
+// The rows of `user`'s view-status entries as a direct client reads them:
+// each with its case's caption columns and the contact of the case's first
+// client party, narrowed by `where` (starting " and ...") and its values.
+size_t SqlViewStatusRows(MySqlSession& session, std::string_view user, const SqlText& where,
+                         std::vector<SqlParam> params);
+
 void FillViewStatus(MySqlSession& session, std::span<const FilledItemKind> kinds, int items,
                     int cases, std::string_view first_day, int span_days);
 
