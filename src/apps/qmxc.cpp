@@ -12,6 +12,7 @@
 #include "common/rec_class.h"
 #include "tools/qmxc_options.h"
 #include "tools/reply_text.h"
+#include "tools/upload_table.h"
 #include "tools/whole_file.h"
 
 namespace qmx {
@@ -25,7 +26,7 @@ constexpr int kFileExit = 4;
 
 constexpr std::string_view kUsage =
     "usage: qmxc [--host H] [--port P] [--timeout S] CMD PROC [name=value ...]\n"
-    "            [--fields-stdin] [--upload FILE] [--out FILE]\n"
+    "            [--fields-stdin] [--upload FILE | --upload-table FILE] [--out FILE]\n"
     "Sends one request to the database server (DsQMX) and shows its reply.\n"
     "  CMD PROC       the request family (DBUse, DBCreate, DBTransfer, DBUseIsam) and\n"
     "                 the operation\n"
@@ -38,6 +39,11 @@ constexpr std::string_view kUsage =
     "                 the command line: the way to send a password, which a command\n"
     "                 line would show to every user of the machine\n"
     "  --upload FILE  send the file's bytes as the request's upload block\n"
+    "  --upload-table FILE\n"
+    "                 send a table as the upload, as a desktop client does: a UTF-8\n"
+    "                 text, tab-separated, its first line naming the columns; in a\n"
+    "                 cell \\n is a line break, \\t a tab, \\\\ a backslash, and an\n"
+    "                 empty cell no value\n"
     "  --out FILE     save the raw result file to FILE instead of showing it\n"
     "Prints the reply's status, its fields and every table of its result file. A\n"
     "result file that holds no tables (a stored file) is only saved, with --out.\n"
@@ -45,9 +51,17 @@ constexpr std::string_view kUsage =
     "  0  a reply arrived, whatever its status\n"
     "  1  no whole reply: the time limit passed, the connection closed, the answer\n"
     "     was no reply line, or its result file was too large to accept\n"
-    "  2  bad arguments\n"
+    "  2  bad arguments, or a table for --upload-table that cannot be sent\n"
     "  3  no connection to the server\n"
     "  4  a file could not be read or written (--upload, --out, the settings file)\n";
+
+std::string UploadTable(const std::string& path) {
+  try {
+    return UploadTableStream(ReadWholeFile(path));
+  } catch (const UploadTableError& error) {
+    throw UploadTableError(path + ": " + error.what());
+  }
+}
 
 // With --out the result file is saved, not shown.
 std::string ResultText(const DbReply& reply, const QmxcOptions& options) {
@@ -59,6 +73,7 @@ std::string ResultText(const DbReply& reply, const QmxcOptions& options) {
 int Exchange(const QmxcOptions& options) {
   DbRequest request{options.cmd, options.proc, options.fields.Text(), ""};
   if (options.upload_path) request.upload = ReadWholeFile(*options.upload_path);
+  if (options.upload_table_path) request.upload = UploadTable(*options.upload_table_path);
   int port = 0;
   try {
     port = options.port ? *options.port : RecClass().DbServerPort();
@@ -101,6 +116,9 @@ int Run(int argc, char** argv) {
     return Exchange(options);
   } catch (const UsageError& error) {
     std::cerr << "qmxc: " << error.what() << '\n' << kUsage;
+    return kUsageExit;
+  } catch (const UploadTableError& error) {
+    std::cerr << "qmxc: " << error.what() << '\n';
     return kUsageExit;
   } catch (const FileError& error) {
     std::cerr << "qmxc: " << error.what() << '\n';

@@ -90,11 +90,16 @@ QmxcOptions ParseQmxcArguments(std::span<const std::string_view> arguments,
       options.timeout_seconds = ParseTimeout(value);
     } else if (argument == "--upload") {
       options.upload_path = value;
+    } else if (argument == "--upload-table") {
+      options.upload_table_path = value;
     } else if (argument == "--out") {
       options.out_path = value;
     } else {
       throw UsageError("unknown option " + std::string(argument));
     }
+  }
+  if (options.upload_path && options.upload_table_path) {
+    throw UsageError("--upload and --upload-table cannot both give the upload");
   }
   if (words.size() < 2) throw UsageError("CMD and PROC are needed");
   options.cmd = WireWord(words[0], "CMD");

@@ -28,6 +28,8 @@ struct QmxcOptions {
   FieldList fields;
   bool fields_from_stdin = false;
   std::optional<std::string> upload_path;
+  // A tab-separated text to send as an uploaded memory table instead.
+  std::optional<std::string> upload_table_path;
   std::optional<std::string> out_path;
 };
 

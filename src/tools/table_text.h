@@ -1,5 +1,5 @@
 // A memory table laid out for the terminal: a header of field names, a rule,
-// then one line a row, the columns padded to the widest cell.
+// then the rows, the columns padded to the widest line of their cells.
 #pragma once
 
 #include <string>
@@ -8,7 +8,10 @@
 
 namespace qmx {
 
-// Every line ends with "\n"; the last column is not padded.
+// A text with line breaks (a field list, a note) keeps them: its row takes
+// as many lines as its tallest cell, and a rule then stands between all rows
+// so that each row shows where it ends. Every line ends with "\n"; the last
+// column is not padded.
 std::string TableText(const MemoryTable& table);
 
 }  // namespace qmx

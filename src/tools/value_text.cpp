@@ -38,14 +38,14 @@ std::string HexBytes(std::string_view bytes) {
   return out;
 }
 
-std::string FormatValue(const MemoryTable& table, size_t row, size_t field) {
+std::string FormatValue(const MemoryTable& table, size_t row, size_t field, LineBreaks breaks) {
   if (table.IsNull(row, field)) return "NULL";
   switch (table.Fields()[field].type) {
     case FieldType::kText:
     case FieldType::kMemo:
-      return Readable(table.GetText(row, field), LineBreaks::kEscape);
+      return Readable(table.GetText(row, field), breaks);
     case FieldType::kWideText:
-      return EscapeControls(WideTextToUtf8(table.GetWideText(row, field)), LineBreaks::kEscape);
+      return EscapeControls(WideTextToUtf8(table.GetWideText(row, field)), breaks);
     case FieldType::kSmallInt:
     case FieldType::kInteger:
     case FieldType::kWord:
@@ -80,9 +80,9 @@ std::string FormatValue(const MemoryTable& table, size_t row, size_t field) {
 
 }  // namespace
 
-std::string ValueText(const MemoryTable& table, size_t row, size_t field) {
+std::string ValueText(const MemoryTable& table, size_t row, size_t field, LineBreaks breaks) {
   try {
-    return FormatValue(table, row, field);
+    return FormatValue(table, row, field, breaks);
   } catch (const std::exception&) {
     return HexBytes(table.RawValue(row, field));
   }

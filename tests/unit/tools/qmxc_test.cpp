@@ -144,8 +144,10 @@ TEST_F(Qmxc, ShowsEachNamedSectionAsATable) {
       "\n"
       "table Users: 2 rows, <users> bytes\n"
       "user_id | user_name | birth      | active | photo     | memo\n"
-      "--------+-----------+------------+--------+-----------+-----------------\n"
-      "kim     | 김민준    | 1980-01-02 | True   | (3 bytes) | 첫 줄\\r\\n둘째 줄\n"
+      "--------+-----------+------------+--------+-----------+--------\n"
+      "kim     | 김민준    | 1980-01-02 | True   | (3 bytes) | 첫 줄\n"
+      "        |           |            |        |           | 둘째 줄\n"
+      "--------+-----------+------------+--------+-----------+--------\n"
       "lee     | NULL      | NULL       | False  | NULL      | NULL\n"
       "\n"
       "table Groups: 1 row, <groups> bytes\n"
@@ -277,6 +279,8 @@ TEST_F(Qmxc, BadArgumentsAreRefusedBeforeAnythingIsSent) {
       {{"--bogus", "1", "DBUse", "addNote"}, 2, "unknown option --bogus"},
       {{"DBUse", "addNote", "--out"}, 2, "--out wants a value"},
       {{"DBUse", "addNote", "--upload", "/no/such/file"}, 4, "cannot read /no/such/file"},
+      {{"DBUse", "AddBooks", "--upload-table", "/no/such/file"}, 4, "cannot read /no/such/file"},
+      {{"DBUse", "AddBooks", "--upload", "a", "--upload-table", "b"}, 2, "cannot both give"},
   };
   // Anything that did get sent would meet a closed port and exit with 3.
   const std::string port = std::to_string(ClosedPort());
@@ -289,6 +293,27 @@ TEST_F(Qmxc, BadArgumentsAreRefusedBeforeAnythingIsSent) {
     EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
   }
+}
+
+TEST_F(Qmxc, SendsAHandWrittenTableAsTheUpload) {
+  test::WriteTextFile(PathOf("links.tsv"),
+                      "rst_key\trst_kind\trst_data\nj1\t재판기일\tjudg_date=2008-05-07\\njudg_time=14:00\n");
+  FakeDbServer server(ReplyLine("AddBooks", "books_key=b1"));
+  const ToolRun run =
+      RunAgainst(server, {"DBUse", "AddBooks", "--upload-table", PathOf("links.tsv")});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  ASSERT_TRUE(server.Received().complete);
+  const MemoryTable upload = ReadMemoryTableStream(server.Received().upload);
+  ASSERT_EQ(upload.RowCount(), 1u);
+  EXPECT_EQ(upload.GetText(0, 1), Ko("재판기일"));
+  EXPECT_EQ(upload.GetText(0, 2), "judg_date=2008-05-07\r\njudg_time=14:00");
+
+  // A table that cannot be sent names its file and line, and nothing is sent.
+  test::WriteTextFile(PathOf("bad.tsv"), "rst_key\trst_kind\nj1\n");
+  const std::string port = std::to_string(ClosedPort());
+  const ToolRun bad = Run({"--port", port, "DBUse", "AddBooks", "--upload-table", PathOf("bad.tsv")});
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_NE(bad.err.find("bad.tsv: line 2: 1 cells"), std::string::npos) << bad.err;
 }
 
 TEST_F(Qmxc, TakesThePortFromTheSettings) {

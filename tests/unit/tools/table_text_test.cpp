@@ -25,5 +25,26 @@ TEST(ToolsTableText, ColumnsLineUpByTerminalColumns) {
             "lee    | NULL         | NULL\n");
 }
 
+TEST(ToolsTableText, CellsWithLineBreaksTakeSeveralLinesBetweenRules) {
+  MemoryTable table;
+  table.AddField("day", FieldType::kText, 10);
+  table.AddField("cell", FieldType::kMemo);
+  const size_t first = table.AppendRow();
+  table.SetText(first, 0, "5/1");
+  table.SetText(first, 1, Ko("PrType=Day\r\nKind1=Judg\r\nSubject1=변론"));
+  const size_t second = table.AppendRow();
+  table.SetText(second, 0, "a\rb");  // a lone CR breaks a line too
+  table.SetText(second, 1, "PrType=Part");
+  EXPECT_EQ(TableText(table),
+            "day | cell\n"
+            "----+--------------\n"
+            "5/1 | PrType=Day\n"
+            "    | Kind1=Judg\n"
+            "    | Subject1=변론\n"
+            "----+--------------\n"
+            "a   | PrType=Part\n"
+            "b   | \n");
+}
+
 }  // namespace
 }  // namespace qmx
