@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
+#include "common/codepage.h"
 #include "common/day_number.h"
 #include "common/field_list.h"
 #include "dbserver/ops/register/register_links.h"
@@ -54,47 +57,49 @@ constexpr CopiedColumn kCaseColumns[] = {
     {"lawyer", Col("lawyer")},           {"nomi", Col("nomi")},
 };
 
-// Each entry with each of its links (an entry without links once), its case,
-// and for each kind of proceeding: the linked one when it belongs to that
-// case, and whether the case has any of that kind. Keys are unique in every
-// joined table, so no row multiplies.
-constexpr SqlFixed kJoinedRows =
-    "select B.books_date, B.act_date, B.kind, B.kind_doc, B.method, B.organ, B.subject, "
-    "B.content, R.rst_kind, A.suit_key as case_key, A.suit_name, A.suit_num, A.suit_client, "
-    "A.suit_other, A.lawyer, A.nomi, "
-    "U.unch_key as linked_unch, U.unch_date as date_unch, U.unch_kind as subject_unch, "
-    "exists (select 1 from tbl_unch_fixed U2 where U2.suit_key = A.suit_key) as any_unch, "
-    "J.judg_key as linked_judg, J.judg_date as date_judg, J.judg_kind as subject_judg, "
-    "exists (select 1 from tbl_judg_fixed J2 where J2.suit_key = A.suit_key) as any_judg, "
-    "M.moti_key as linked_moti, M.moti_date as date_moti, M.subject as subject_moti, "
-    "exists (select 1 from tbl_motion_suit M2 where M2.suit_key = A.suit_key) as any_moti "
-    "from tbl_books B left join tbl_books_suitrst R on R.books_key = B.books_key "
-    "left join tbl_suits A on A.suit_key = B.suit_key "
-    "left join tbl_unch_fixed U on U.unch_key = R.rst_key and U.suit_key = A.suit_key "
-    "left join tbl_judg_fixed J on J.judg_key = R.rst_key and J.suit_key = A.suit_key "
-    "left join tbl_motion_suit M on M.moti_key = R.rst_key and M.suit_key = A.suit_key "
-    "where ";
-
-// The joined columns of each kind of proceeding.
-struct KindColumns {
-  ProceedingKind kind;
-  std::string_view linked;
-  std::string_view date;
-  std::string_view subject;
-  std::string_view any;
-};
-
-constexpr KindColumns kKindColumns[] = {
-    {ProceedingKind::kDeadline, "linked_unch", "date_unch", "subject_unch", "any_unch"},
-    {ProceedingKind::kHearing, "linked_judg", "date_judg", "subject_judg", "any_judg"},
-    {ProceedingKind::kProgressEntry, "linked_moti", "date_moti", "subject_moti", "any_moti"},
-};
-
-const KindColumns& ColumnsOf(ProceedingKind kind) {
-  for (const KindColumns& columns : kKindColumns) {
-    if (columns.kind == kind) return columns;
+// Each entry with each of its links (an entry without links once) and its
+// case. A link that names a kind of proceeding brings the one it names when
+// it belongs to the entry's case (linked_key, linked_date, linked_subject),
+// and otherwise whether the case has any of that kind (any_of_kind). Every
+// join and look-up is guarded by the link's kind, so that a row probes the
+// one table of its kind, not all of them. Keys are unique in every joined
+// table, so no row multiplies.
+SqlCondition JoinedRows(const SqlCondition& listed) {
+  SqlText linked_key, linked_date, linked_subject, any_of_kind, joins;
+  std::vector<SqlParam> kind_in_select, kind_in_joins;
+  const std::span<const LinkKind> kinds = LinkKinds();
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    const LinkKind& kind = kinds[i];
+    const SqlText alias = QuoteIdentifier("P" + std::to_string(i));
+    const SqlText separator = i == 0 ? SqlText() : SqlText(", ");
+    linked_key += separator + alias + "." + kind.key_column;
+    linked_date += separator + alias + "." + kind.date_column;
+    linked_subject += separator + alias + "." + kind.subject_column;
+    any_of_kind += SqlText(" when ? then exists (select 1 from ") + kind.table +
+                   " X where X.suit_key = A.suit_key)";
+    joins += SqlText(" left join ") + kind.table + " " + alias + " on R.rst_kind = ? and " +
+             alias + "." + kind.key_column + " = R.rst_key and " + alias +
+             ".suit_key = A.suit_key";
+    const SqlParam name = SqlParam::Text(Ko(kind.rst_kind));
+    kind_in_select.push_back(name);
+    kind_in_joins.push_back(name);
   }
-  throw std::logic_error("a kind of proceeding without joined columns");
+  SqlCondition rows;
+  rows.text = SqlText(
+                  "select B.books_date, B.act_date, B.kind, B.kind_doc, B.method, B.organ, "
+                  "B.subject, B.content, R.rst_kind, A.suit_key as case_key, A.suit_name, "
+                  "A.suit_num, A.suit_client, A.suit_other, A.lawyer, A.nomi, coalesce(") +
+              linked_key + ") as linked_key, coalesce(" + linked_date +
+              ") as linked_date, coalesce(" + linked_subject + ") as linked_subject, " +
+              "case when coalesce(" + linked_key + ") is null then case R.rst_kind" +
+              any_of_kind + " end end as any_of_kind " +
+              "from tbl_books B left join tbl_books_suitrst R on R.books_key = B.books_key " +
+              "left join tbl_suits A on A.suit_key = B.suit_key" + joins + " where " +
+              listed.text + " order by B.books_key, R.suitrst_key";
+  rows.params = std::move(kind_in_select);
+  rows.params.insert(rows.params.end(), kind_in_joins.begin(), kind_in_joins.end());
+  rows.params.insert(rows.params.end(), listed.params.begin(), listed.params.end());
+  return rows;
 }
 
 // "MM.DD" of a text that reads as a date; any other text as it is.
@@ -134,15 +139,14 @@ class JoinedRow {
 // The case and the proceeding of a link: from the linked proceeding when the
 // entry's case has it, or the case alone when the case has no proceeding of
 // that kind; nothing when the case has others of that kind but not this one.
-void SetLinked(PrintRow& out, const JoinedRow& row, const LinkKind& kind) {
+void SetLinked(PrintRow& out, const JoinedRow& row) {
   if (!row.Present("case_key")) return;
-  const KindColumns& columns = ColumnsOf(kind.kind);
-  const bool linked = row.Present(columns.linked);
-  if (!linked && row.Text(columns.any) != "0") return;
+  const bool linked = row.Present("linked_key");
+  if (!linked && row.Text("any_of_kind") != "0") return;
   for (const CopiedColumn& copied : kCaseColumns) out.Set(copied.column, row.Text(copied.name));
   if (!linked) return;
-  out.Set(Col("rst_subject"), row.Text(columns.subject));
-  out.Set(Col("rst_date"), ShortDate(row.Text(columns.date)));
+  out.Set(Col("rst_subject"), row.Text("linked_subject"));
+  out.Set(Col("rst_date"), ShortDate(row.Text("linked_date")));
 }
 
 PrintRow ListRow(const JoinedRow& row) {
@@ -150,7 +154,7 @@ PrintRow ListRow(const JoinedRow& row) {
   out.Set(Col("books_date"), MonthDay(row.Text("books_date")));
   out.Set(Col("act_date"), MonthDay(row.Text("act_date")));
   for (const CopiedColumn& copied : kStoredColumns) out.Set(copied.column, row.Text(copied.name));
-  if (const LinkKind* kind = FindLinkKind(row.Text("rst_kind"))) SetLinked(out, row, *kind);
+  if (FindLinkKind(row.Text("rst_kind")) != nullptr) SetLinked(out, row);
   return out;
 }
 
@@ -162,8 +166,8 @@ void FillBooksPrintList(MySqlSession& session, MemoryTable& table,
   const PrintOrder order = ReadPrintOrder(kPrintColumns, sort_field, descending);
   if (books_keys.empty()) throw std::invalid_argument("no register entry to print");
   const SqlCondition listed = InList("B.books_key", books_keys);
-  const SqlResult joined = session.Query(
-      kJoinedRows + listed.text + " order by B.books_key, R.suitrst_key", listed.params);
+  const SqlCondition statement = JoinedRows(listed);
+  const SqlResult joined = session.Query(statement.text, statement.params);
   std::vector<PrintRow> rows;
   rows.reserve(joined.rows.size());
   for (size_t index = 0; index < joined.rows.size(); ++index)
