@@ -66,8 +66,10 @@ class ParamBinds {
         bind.buffer_type = MYSQL_TYPE_NULL;
         break;
       case SqlParam::Kind::kText:
+      case SqlParam::Kind::kBytes:
         lengths_[i] = param.text().size();
-        bind.buffer_type = MYSQL_TYPE_STRING;
+        bind.buffer_type =
+            param.kind() == SqlParam::Kind::kText ? MYSQL_TYPE_STRING : MYSQL_TYPE_BLOB;
         bind.buffer = const_cast<char*>(param.text().data());
         bind.buffer_length = lengths_[i];
         bind.length = &lengths_[i];
@@ -252,22 +254,6 @@ void FetchRows(MYSQL_STMT* stmt, const std::vector<SqlColumn>& columns, SqlRowSi
   }
 }
 
-class Collector : public SqlRowSink {
- public:
-  explicit Collector(SqlResult& result) : result_(result) {}
-  void Columns(const std::vector<SqlColumn>& columns) override { result_.columns = columns; }
-  void Row(SqlRow row) override {
-    std::vector<std::optional<std::string>>& copy = result_.rows.emplace_back();
-    copy.reserve(row.size());
-    for (const std::optional<std::string_view>& value : row) {
-      copy.push_back(value ? std::optional<std::string>(*value) : std::nullopt);
-    }
-  }
-
- private:
-  SqlResult& result_;
-};
-
 }  // namespace
 
 void InitMySqlLibrary() {
@@ -422,7 +408,7 @@ void MySqlSession::Query(const SqlText& sql, std::span<const SqlParam> params, S
 
 SqlResult MySqlSession::Query(const SqlText& sql, std::span<const SqlParam> params) {
   SqlResult result;
-  Collector collector(result);
+  SqlResultCollector collector(result);
   Query(sql, params, collector);
   return result;
 }

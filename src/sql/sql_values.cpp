@@ -10,6 +10,12 @@ SqlParam SqlParam::Text(std::string_view bytes) {
   return param;
 }
 
+SqlParam SqlParam::Bytes(std::string_view bytes) {
+  SqlParam param(Kind::kBytes);
+  param.text_ = bytes;
+  return param;
+}
+
 SqlParam SqlParam::Integer(int64_t value) {
   SqlParam param(Kind::kInteger);
   param.integer_ = value;
@@ -27,6 +33,18 @@ std::optional<size_t> SqlResult::ColumnIndex(std::string_view name) const {
     if (EqualsIgnoreAsciiCase(columns[i].name, name)) return i;
   }
   return std::nullopt;
+}
+
+void SqlResultCollector::Columns(const std::vector<SqlColumn>& columns) {
+  result_.columns = columns;
+}
+
+void SqlResultCollector::Row(SqlRow row) {
+  std::vector<std::optional<std::string>>& copy = result_.rows.emplace_back();
+  copy.reserve(row.size());
+  for (const std::optional<std::string_view>& value : row) {
+    copy.push_back(value ? std::optional<std::string>(*value) : std::nullopt);
+  }
 }
 
 }  // namespace qmx

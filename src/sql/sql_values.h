@@ -15,10 +15,12 @@ namespace qmx {
 // A bound parameter: NULL, text bytes, an integer or a floating-point number.
 class SqlParam {
  public:
-  enum class Kind { kNull, kText, kInteger, kDouble };
+  enum class Kind { kNull, kText, kBytes, kInteger, kDouble };
 
   static SqlParam Null() { return SqlParam(Kind::kNull); }
   static SqlParam Text(std::string_view bytes);
+  // A binary value (a stored file, an option's bytes): never read as text.
+  static SqlParam Bytes(std::string_view bytes);
   static SqlParam Integer(int64_t value);
   static SqlParam Double(double value);
   // Y/N columns: true binds 'Y', false 'N'.
@@ -71,6 +73,17 @@ struct SqlResult {
 
   // The index of a column by name, ignoring ASCII case.
   std::optional<size_t> ColumnIndex(std::string_view name) const;
+};
+
+// Collects what a query hands to it into a SqlResult.
+class SqlResultCollector : public SqlRowSink {
+ public:
+  explicit SqlResultCollector(SqlResult& result) : result_(result) {}
+  void Columns(const std::vector<SqlColumn>& columns) override;
+  void Row(SqlRow row) override;
+
+ private:
+  SqlResult& result_;
 };
 
 }  // namespace qmx

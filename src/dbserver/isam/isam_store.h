@@ -1,7 +1,14 @@
 // The local reference store (address codes, courts, case symbols, templates,
 // options): one SQLite database file, "ISAM.db" in the installation's Data
 // folder. The main thread opens it at start-up, keeps it open and is the only
-// thread that uses it.
+// thread that uses it. The data transfer reads an office's earlier tables
+// through the same class, from a file of its own.
+//
+// Texts inside the file are UTF-8, as SQLite and its shell expect; callers
+// speak code page 949 as everywhere else. Text parameters are converted on
+// the way in, text values on the way out; binary parameters (SqlParam::Bytes)
+// and values stored as BLOBs pass unchanged. A text with no form on the other
+// side fails the statement with IsamError.
 //
 // Its rows reach memory tables the way MySQL rows do: each column is
 // described as the MySQL column of its declared type would be (VARCHAR(n),
@@ -28,13 +35,17 @@ struct IsamError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// How a store's file is opened. A created file is readable by this account only.
+enum class IsamOpen { kCreate, kExisting };
+
 class IsamStore {
  public:
   static constexpr std::string_view kFileName = "ISAM.db";
 
-  // Opens the store in `data_folder`, creating an empty one when the file is
-  // missing; throws IsamError when it cannot.
-  explicit IsamStore(const std::filesystem::path& data_folder);
+  // Opens the store file `file`: with kCreate an empty store when it is
+  // missing, with kExisting only one that exists. Throws IsamError when it
+  // cannot.
+  IsamStore(const std::filesystem::path& file, IsamOpen mode);
   ~IsamStore();
   IsamStore(const IsamStore&) = delete;
   IsamStore& operator=(const IsamStore&) = delete;
@@ -44,10 +55,28 @@ class IsamStore {
   // Runs one statement with bound parameters, handing its columns and then
   // its rows to `sink`.
   void Query(const SqlText& sql, std::span<const SqlParam> params, SqlRowSink& sink);
+  // The rows of a query held in memory.
+  SqlResult Query(const SqlText& sql, std::span<const SqlParam> params = {});
+  // Runs a statement that returns no rows; the count of rows it changed.
+  uint64_t Execute(const SqlText& sql, std::span<const SqlParam> params = {});
 
  private:
   std::filesystem::path path_;
   sqlite3* db_ = nullptr;
+};
+
+// One transaction on a store: rolled back unless committed.
+class IsamTransaction {
+ public:
+  explicit IsamTransaction(IsamStore& store);
+  ~IsamTransaction();
+  IsamTransaction(const IsamTransaction&) = delete;
+  IsamTransaction& operator=(const IsamTransaction&) = delete;
+  void Commit();
+
+ private:
+  IsamStore& store_;
+  bool open_ = true;
 };
 
 }  // namespace qmx

@@ -101,7 +101,7 @@ std::shared_ptr<DbServerContext> DsQmxApp::MakeContext(std::string& start_state,
   }
   // Only the instance that holds the lock gets here: no request of ours is running.
   RemoveStaleRequestFiles(context->temp_folder);
-  isam_ = std::make_unique<IsamStore>(context->data_folder);
+  isam_ = std::make_unique<IsamStore>(context->data_folder / IsamStore::kFileName, IsamOpen::kCreate);
   context->isam = isam_.get();
 
   if (!RecClass().IsLocalDb()) {
