@@ -14,11 +14,10 @@ struct UploadTableError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The first line names the columns, each further line is a row with as many
-// cells. Every column is a memo in code page 949. In a cell "\n" stands for a
-// line break (sent as CR LF, as the clients write them), "\t" for a tab and
-// "\\" for a backslash; an empty cell is a null value. Empty lines are skipped
-// and a CR before a line's end is dropped.
+// A tab-separated text (tools/tab_text.h) whose first line names the
+// columns; each further line is a row with as many cells. Every column is a
+// memo in code page 949; a line break in a cell is sent as CR LF, as the
+// clients write them; an empty cell is a null value.
 std::string UploadTableStream(std::string_view utf8);
 
 }  // namespace qmx

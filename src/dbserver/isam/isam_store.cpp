@@ -38,6 +38,8 @@ std::string ToCp949(std::string_view utf8, std::string_view what) {
   }
 }
 
+constexpr int kBusyWaitMs = 5000;
+
 struct StatementFinalizer {
   void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
 };
@@ -230,6 +232,9 @@ IsamStore::IsamStore(const std::filesystem::path& file, IsamOpen mode) : path_(f
     sqlite3_close(db_);
     throw IsamError("cannot open " + path_.string() + ": " + message);
   }
+  // The administrator's tool may be writing the store while DsQMX reads it;
+  // its loads are short, so wait for them rather than fail at once.
+  sqlite3_busy_timeout(db_, kBusyWaitMs);
 }
 
 IsamStore::~IsamStore() {

@@ -62,7 +62,12 @@ class SpawnAttributes {
 
 class FileActions {
  public:
-  FileActions() { posix_spawn_file_actions_init(&actions_); }
+  // A child gets standard input, output and error only: no socket, lock or
+  // file of ours outlives us in it.
+  FileActions() {
+    posix_spawn_file_actions_init(&actions_);
+    posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
+  }
   ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
   void RedirectOutput(const std::string& path) {
     posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);

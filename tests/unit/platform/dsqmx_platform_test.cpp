@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <asio.hpp>
 #include <atomic>
@@ -219,6 +221,17 @@ TEST(DsQmxPlatformTest, ChildProcessReportsExitCodes) {
   EXPECT_TRUE(platform::RequestEnd(sleeper.Pid()));
   EXPECT_EQ(sleeper.WaitFor(10s), 128 + 15);
   EXPECT_THROW(platform::ChildProcess("/no/such/program", {}), std::system_error);
+}
+
+// A started program (SvQMX, a test's DsQMX) must not hold our sockets,
+// locks or files open after we have closed them or ended.
+TEST(DsQmxPlatformTest, ChildProcessInheritsNoDescriptorOfOurs) {
+  const int inheritable = ::open("/dev/null", O_RDONLY);  // without close-on-exec
+  ASSERT_GE(inheritable, 0);
+  platform::ChildProcess child("/bin/sh",
+                               {"-c", "test ! -e /proc/self/fd/" + std::to_string(inheritable)});
+  EXPECT_EQ(child.WaitFor(10s), 0);
+  ::close(inheritable);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(ToolsUploadTable, RefusesTextThatIsNoTableNamingTheLine) {
       {std::string(255, 'n') + "\n", "line 1: a column name takes 1 to 254 bytes"},
       {"a\tb\n1\t2\n\n3\n", "line 4: 1 cells, but the first line names 2 columns"},
       {"a\n1\t2\n", "line 2: 2 cells, but the first line names 1 columns"},
-      {"a\nx\\q\n", "line 2: a backslash stands before n, t or another backslash only"},
+      {"a\nx\\q\n", "line 2: a backslash stands only before t, n, r or another backslash"},
       {"a\nx\\\n", "line 2: a backslash"},
       {"a\n\xFF\n", "line 2 is not UTF-8"},
   };

@@ -73,6 +73,13 @@ TSuitCode::TSuitCode() {
   }
 }
 
+std::vector<std::string> TSuitCode::KindCodes() const {
+  std::vector<std::string> codes;
+  codes.reserve(entries_.size());
+  for (const Entry& entry : entries_) codes.push_back(entry.kind.code);
+  return codes;
+}
+
 std::vector<std::string> TSuitCode::GetKindDetails(std::string_view category) const {
   std::vector<std::string> details;
   for (const Entry& entry : entries_)

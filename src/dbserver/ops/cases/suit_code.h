@@ -23,6 +23,8 @@ class TSuitCode {
   // The code of the pair; empty when the pair is unknown (the same sub-kind
   // name has a code per category).
   std::string GetKindCode(std::string_view category, std::string_view detail) const;
+  // Every sub-kind's code, in category order and then sub-kind order.
+  std::vector<std::string> KindCodes() const;
   // The code's symbols in their fixed order; empty for a code without symbols
   // or an unknown one.
   std::vector<std::string> GetSymbols(std::string_view code) const;
