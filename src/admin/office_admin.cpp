@@ -6,7 +6,7 @@
 #include "admin/admin_listing.h"
 #include "admin/registry_tables.h"
 #include "admin/row_writes.h"
-#include "admin/sql_transaction.h"
+#include "sql/sql_transaction.h"
 #include "common/office_passwords.h"
 #include "common/rec_class.h"
 #include "common/scrambler.h"

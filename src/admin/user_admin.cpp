@@ -9,7 +9,7 @@
 #include "admin/office_admin.h"
 #include "admin/registry_tables.h"
 #include "admin/row_writes.h"
-#include "admin/sql_transaction.h"
+#include "sql/sql_transaction.h"
 #include "sql/result_columns.h"
 
 namespace qmx {

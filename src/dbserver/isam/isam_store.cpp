@@ -212,12 +212,13 @@ Prepared Prepare(sqlite3* db, const SqlText& sql, std::span<const SqlParam> para
 }
 
 // A new store file, made before SQLite opens it so that it is never readable
-// by other accounts, not even for a moment.
-void CreateOwnerOnly(const std::filesystem::path& file) {
+// by other accounts, not even for a moment. An existing one is kept unless
+// `must_be_new`.
+void CreateOwnerOnly(const std::filesystem::path& file, bool must_be_new) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd >= 0) {
     ::close(fd);
-  } else if (errno != EEXIST) {
+  } else if (errno != EEXIST || must_be_new) {
     throw IsamError("cannot create " + file.string() + ": " + std::strerror(errno));
   }
 }
@@ -225,7 +226,7 @@ void CreateOwnerOnly(const std::filesystem::path& file) {
 }  // namespace
 
 IsamStore::IsamStore(const std::filesystem::path& file, IsamOpen mode) : path_(file) {
-  if (mode == IsamOpen::kCreate) CreateOwnerOnly(path_);
+  if (mode != IsamOpen::kExisting) CreateOwnerOnly(path_, mode == IsamOpen::kNew);
   const int status = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
   if (status != SQLITE_OK) {
     const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(status);

@@ -35,16 +35,16 @@ struct IsamError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// How a store's file is opened. A created file is readable by this account only.
-enum class IsamOpen { kCreate, kExisting };
+// How a store's file is opened: created when missing, only when it exists,
+// or only as a new file. A created file is readable by this account only.
+enum class IsamOpen { kCreate, kExisting, kNew };
 
 class IsamStore {
  public:
   static constexpr std::string_view kFileName = "ISAM.db";
 
-  // Opens the store file `file`: with kCreate an empty store when it is
-  // missing, with kExisting only one that exists. Throws IsamError when it
-  // cannot.
+  // Opens the store file `file` as `mode` says. Throws IsamError when it
+  // cannot (with kNew also when the file exists).
   IsamStore(const std::filesystem::path& file, IsamOpen mode);
   ~IsamStore();
   IsamStore(const IsamStore&) = delete;

@@ -1,5 +1,7 @@
 #include "dbserver/transfer/db_transfer.h"
 
+#include "dbserver/transfer/transfer_operations.h"
+
 namespace qmx {
 
 void TDBTransfer::Run(std::string_view proc, const std::string& field_value) {
@@ -13,7 +15,12 @@ void TDBTransfer::Run(std::string_view proc, const std::string& field_value) {
 }
 
 std::span<const OperationEntry<TDBTransfer>> TDBTransfer::Operations() {
-  return {};
+  // Both answer "DbTransfer" and stay "ErrorDb" until they have committed.
+  static constexpr OperationEntry<TDBTransfer> kOperations[] = {
+      {"_ISAM2MySql", IsamToMySql, "DbTransfer", "ErrorDb"},
+      {"_MySql2MySql", MySqlToMySql, "DbTransfer", "ErrorDb"},
+  };
+  return kOperations;
 }
 
 }  // namespace qmx

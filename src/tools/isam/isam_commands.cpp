@@ -6,6 +6,7 @@
 #include "dbserver/isam/isam_store.h"
 #include "tools/isam/isam_command_runs.h"
 #include "tools/isam/isam_tool_error.h"
+#include "tools/isam/transfer_source.h"
 
 namespace qmx {
 
@@ -17,6 +18,8 @@ struct IsamCommandShape {
   IsamOpen open;
   std::string (*run)(IsamStore& store, const IsamCommand& command);
   std::string_view help;
+  // A command that works on other files than the store.
+  std::string (*run_without_store)(const IsamCommand& command) = nullptr;
 };
 
 namespace {
@@ -63,6 +66,11 @@ constexpr IsamCommandShape kCommands[] = {
      "print the users' option kinds and sizes"},
     {"options export", "USER_ID KIND FILE", 3, false, kExisting, RunOptionExport,
      "write a user's option value of KIND"},
+    {"source import", "CSV_FOLDER SOC_DIR", 2, false, kExisting, nullptr,
+     "build SOC_DIR/Soc.db, the source of a\n"
+     "data transfer, from the CSV exports of\n"
+     "the earlier tables (NAME.csv: table NAME)",
+     RunTransferSourceImport},
 };
 
 const IsamCommandShape* FindShape(std::span<const std::string> words) {
@@ -112,6 +120,9 @@ std::string IsamUsage() {
       "the published file of legal-dong codes (\"법정동코드 법정동명 폐지여부\"), in\n"
       "UTF-8 or code page 949. Each load checks the whole file first and replaces its\n"
       "table in one transaction. Exports are written with mode 0600.\n"
+      "CSV exports are one file a table, a header row naming its columns, UTF-8 or\n"
+      "code page 949, fields quoted as CSV quotes them; a malformed one is named\n"
+      "with its line and no Soc.db is left.\n"
       "Exit status: 0 done, 1 refused (no such store, template or option; the store\n"
       "failed), 2 bad arguments, 3 a file to load is malformed (the message names its\n"
       "line; nothing was loaded), 4 a file could not be read or written.\n";
@@ -160,6 +171,7 @@ IsamCommand ParseIsamCommand(std::span<const std::string> args,
 }
 
 std::string RunIsamCommand(const IsamCommand& command) {
+  if (command.shape->run_without_store != nullptr) return command.shape->run_without_store(command);
   OpenStoreCheck(command);
   IsamStore store(command.store, command.shape->open);
   return command.shape->run(store, command);

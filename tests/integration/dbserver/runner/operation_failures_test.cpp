@@ -17,6 +17,7 @@
 #include "dbserver/runner/db_use_isam.h"
 #include "dbserver/schema/ops_create.h"
 #include "dbserver/transfer/db_transfer.h"
+#include "dbserver/transfer/source_csv.h"
 #include "private_mariadb.h"
 #include "sql/sql_text.h"
 #include "test_support.h"
@@ -131,9 +132,18 @@ class OperationFailuresTest : public ::testing::Test {
         const std::string status = run(proc, failing);
         const bool failed = MySqlSession::StatementFailedForTesting();
         MySqlSession::FailNthStatementForTesting(0);
-        // The session opened and the operation ran: else nothing was tested.
-        ASSERT_NE(status, "ErrorDb") << proc;
-        if (!failed) break;
+        if (entry.failure == "ErrorDb") {
+          // The transfer's own failure status: a run that went through must
+          // have reached the end, else nothing was tested.
+          if (!failed) {
+            ASSERT_EQ(status, entry.AnswerWord()) << proc;
+            break;
+          }
+        } else {
+          // The session opened and the operation ran: else nothing was tested.
+          ASSERT_NE(status, "ErrorDb") << proc;
+          if (!failed) break;
+        }
         if (AbsorbsRecordWriteFailures(proc) && status == entry.AnswerWord()) continue;
         EXPECT_EQ(status, entry.failure) << proc << " with statement " << failing << " failing";
         EXPECT_TRUE(std::filesystem::is_empty(temp_.Path()))
@@ -186,15 +196,72 @@ TEST_F(OperationFailuresTest, EveryIsamOperationAnswersItsFailureStatusAndLeaves
   CheckHandlerOperations<TDBUseIsam>();
 }
 
-// The transfer opens its own connections; its operations fail through them.
+// The exports of an earlier office, one row in every table, so that every
+// step of the transfer has statements to run.
+constexpr std::pair<std::string_view, std::string_view> kTransferSource[] = {
+    {"TB_MPERSON",
+     "per_id,pkind,name,num,addr,post,brtype,brname,brpost,braddr,matype,maname,manum,mapost,"
+     "maaddr,tel1,tel2,fax,email\r\n"
+     "P9,1,Name,1,Addr,1,,,,,M,Agent,2,,,010,,,\r\n"},
+    {"TB_MPER_SUB", "per_id,mtype,mname,mnum,maddr,mpost\r\nP9,M,Sub,3,Addr,1\r\n"},
+    {"TB_MINSA",
+     "sa_key,jechul_day,jongkuk_day,songdal_day,magam_day,sn_gubn,sa_num,bo_num,beobjeong,"
+     "byeon_name,beobwon,panjang,jusim,panbu,sa_name,suim_day,soaek,bigo,area,b_key,b_value,"
+     "sn_year,clname1,clname2,client_id,ui_name1,ui_juso,ui_tel1,ui_tel2,ui_fax,ui_daeri,"
+     "ui_name2,ui_email,ui_sangtae,sang_name1,sang_juso,sang_tel1,sang_tel2,sang_fax,sang_daeri,"
+     "sang_name2,sang_email,sang_sangtae,gwan_name1,gwan_juso,gwan_tel1,gwan_tel2,gwan_fax,"
+     "gwan_daeri,gwan_chamgo,gwan_sangtae\r\n"
+     "S9,2020-01-01,,,,X,1,1,,,,,,,Case,,100,,,,,2020,,,7,Client,,010,,,,,,,Other,,011,,,,,,,"
+     ",,,,,,,\r\n"},
+    {"TB_MINCOURT_NA", "sa_key,ds_nm\r\nS9,Name\r\n"},
+    {"TB_SAMPER", "sa_key,mp_type,mp_key\r\nS9,ui,P9\r\n"},
+    {"TB_PERSON", "per_id,spost,saddr\r\nP9,1,Addr\r\n"},
+    {"TB_GIIL",
+     "sa_key,gi_date,gi_time,gi_naeyong,gi_gyeolgwa,gi_gubn,gi_place\r\n"
+     "S9,2020-02-01,1000,,,,\r\n"},
+    {"TB_MINCASE", "sa_key,case_id,je_date,je_naeyong,je_gyeolgwa\r\nS9,S9,2020-01-02,Doc,\r\n"},
+    {"TB_CLIENT",
+     "client_id,cname,zip,addr1,addr2,note,owner,regnum,uptai,jongmok,manager,phone,"
+     "manager_phone,email,fax\r\n7,Client,,,,,Owner,,,,Manager,02,,,\r\n"},
+};
+
+// The transfer opens its own connections, through the local account; its
+// operations fail through them and leave the office database as it was.
 TEST_F(OperationFailuresTest, EveryTransferOperationAnswersItsFailureStatus) {
-  const std::string request = RequestFor(server_);
+  const std::string copy = std::string(kDatabase) + "_copy";
+  root_.Execute("drop database if exists " + QuoteIdentifier(copy));
+  root_.Execute("create database " + QuoteIdentifier(copy));
+  root_.Execute("use " + QuoteIdentifier(copy));
+  BuildSchema(root_, "");
+  const SqlText account = QuoteIdentifier(kLocalUser) + "@localhost";
+  root_.Execute("create user " + account + " identified by " +
+                root_.QuoteLiteral(context_.settings.local_password));
+  for (const std::string_view database : {kDatabase, std::string_view(copy)})
+    root_.Execute("grant all on " + QuoteIdentifier(database) + ".* to " + account);
+
+  const test::TempFolder source;
+  const std::filesystem::path csv = source.Path() / "csv";
+  std::filesystem::create_directories(csv);
+  for (const auto& [table, text] : kTransferSource)
+    test::WriteTextFile(csv / (std::string(table) + ".csv"), std::string(text));
+  ImportCsvFolder(csv, source.Path() / "Soc.db");
+
+  FieldList request;
+  request.Set("SocDir", source.Path().string());
+  request.Set("tarHOST", "LocalHost");
+  request.Set("tarDbName", kDatabase);
+  request.Set("socHOST", "LocalHost");
+  request.Set("socDbName", kDatabase);
   CheckOperations(TDBTransfer::Operations(), [&](const std::string& proc, uint64_t failing) {
+    FieldList fields = request;
+    // The copy goes from the office database into the empty one.
+    if (proc == "MySql2MySql") fields.Set("tarDbName", copy);
     TDBTransfer transfer(context_);
     MySqlSession::FailNthStatementForTesting(failing);
-    transfer.Run(proc, request);
+    transfer.Run(proc, fields.Text());
     return transfer.ReplyStatus;
   });
+  root_.Execute("drop database " + QuoteIdentifier(copy));
 }
 
 }  // namespace

@@ -360,4 +360,29 @@ TEST_F(QmxIsamTool, InstallsIntoTheDataFolderOfItsOwnInstallation) {
 }
 
 }  // namespace
+// The exports of an earlier office become the source file of a transfer;
+// the reference store is not touched.
+TEST_F(QmxIsamTool, BuildsATransferSourceFromCsvExports) {
+  fs::create_directories(PathOf("csv"));
+  Write("csv/TB_CLIENT.csv", "client_id,cname\r\n7,\"김, 갑동\"\r\n8,을\r\n");
+  Write("csv/TB_GIIL.csv", "sa_key,gi_date\r\n");
+  fs::create_directories(PathOf("soc"));
+  const ToolRun run = Run({"source", "import", PathOf("csv").string(), PathOf("soc").string()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "qmx-isam: TB_CLIENT: 2 rows\nqmx-isam: TB_GIIL: 0 rows\nqmx-isam: wrote " +
+                         (PathOf("soc") / "Soc.db").string() + "\n");
+  EXPECT_TRUE(IsPrivate(PathOf("soc") / "Soc.db"));
+  EXPECT_FALSE(fs::exists(Store()));
+
+  // Never over an earlier source; a malformed export names its line.
+  EXPECT_EQ(Run({"source", "import", PathOf("csv").string(), PathOf("soc").string()}).exit_code,
+            3);
+  Write("csv/TB_GIIL.csv", "sa_key,gi_date\r\nS1,\"2020\r\n");
+  fs::create_directories(PathOf("other"));
+  const ToolRun bad = Run({"source", "import", PathOf("csv").string(), PathOf("other").string()});
+  EXPECT_EQ(bad.exit_code, 3);
+  EXPECT_NE(bad.err.find("TB_GIIL.csv"), std::string::npos) << bad.err;
+  EXPECT_FALSE(fs::exists(PathOf("other") / "Soc.db"));
+}
+
 }  // namespace qmx
