@@ -13,12 +13,8 @@ bench="$PWD/build/bench/bench_isam_lookups"
 source bench/lib/installation.sh
 bench_start_mariadb
 
-# DsQMX finds Data/ beside its own folder; a copy of its own keeps the
-# benchmark's rows out of the staged store.
-mkdir -p "$work/isam/Bin" "$work/isam/Data" "$work/isam/Temp" "$work/isam/Set"
-ln "$bin/DsQMX" "$work/isam/Bin/DsQMX" 2>/dev/null || cp "$bin/DsQMX" "$work/isam/Bin/DsQMX"
-bin="$work/isam/Bin"
-store="$work/isam/Data/ISAM.db"
+bench_private_installation
+store="$data/ISAM.db"
 "$bench" --store "$store" --fill
 
 port=$((30000 + RANDOM % 10000))

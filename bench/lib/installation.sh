@@ -5,6 +5,8 @@
 # user-file folder in its own folder, and logs users in against the central
 # registry on the same private server. The caller is in the repository's root.
 #   bench_start_mariadb          sets root_password, local_password and central_password
+#   bench_private_installation   DsQMX from a copy of the staged installation in the
+#                                work folder, with its own empty Data/ (sets bin and data)
 #   bench_start_dsqmx NAME PORT PAUSE [SETTING=VALUE ...]   further [Server] settings;
 #                                sets dsqmx_pid
 #   bench_create_office NAME PORT   the office database dataqmb, through DsQMX NAME
@@ -37,6 +39,16 @@ CREATE DATABASE test;
 CREATE USER 'ovrkq'@'localhost' IDENTIFIED BY '$central_password';
 GRANT ALL PRIVILEGES ON test.* TO 'ovrkq'@'localhost';
 SQL
+}
+
+# DsQMX finds Data/ and Temp/ beside its own folder: a copy of its own keeps
+# what a benchmark puts there out of the staged installation.
+bench_private_installation() {
+  local root="$work/installation"
+  mkdir -p "$root/Bin" "$root/Data" "$root/Temp" "$root/Set"
+  ln "$bin/DsQMX" "$root/Bin/DsQMX" 2>/dev/null || cp "$bin/DsQMX" "$root/Bin/DsQMX"
+  bin="$root/Bin"
+  data="$root/Data"
 }
 
 bench_start_dsqmx() {  # name port pause [setting=value ...]
