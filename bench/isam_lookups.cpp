@@ -70,25 +70,23 @@ struct Options {
 
 std::optional<Options> ParseArguments(int argc, char** argv) {
   Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view name = argv[i];
-    if (name == "--help" || name == "-h") return std::nullopt;
-    if (name == "--fill") {
-      options.fill = true;
-      continue;
-    }
-    if (i + 1 == argc) throw UsageError("unknown option or missing value: " + std::string(name));
-    const std::string_view value = argv[++i];
-    if (name == "--store") {
-      options.store = value;
-    } else if (name == "--port") {
-      options.port = ParseCount(value, name, 1, 65535);
-    } else if (name == "--requests") {
-      options.requests = ParseCount(value, name, 1, 100000);
-    } else {
-      throw UsageError("unknown option " + std::string(name));
-    }
-  }
+  const bool run = bench::ForEachOption(
+      argc, argv,
+      [&](std::string_view name, std::string_view value) {
+        if (name == "--fill") {
+          options.fill = true;
+        } else if (name == "--store") {
+          options.store = value;
+        } else if (name == "--port") {
+          options.port = ParseCount(value, name, 1, 65535);
+        } else if (name == "--requests") {
+          options.requests = ParseCount(value, name, 1, 100000);
+        } else {
+          throw UsageError("unknown option " + std::string(name));
+        }
+      },
+      {"--fill"});
+  if (!run) return std::nullopt;
   if (options.store.empty()) throw UsageError("--store is required");
   if (!options.fill && options.port == 0) throw UsageError("--fill or --port is required");
   return options;

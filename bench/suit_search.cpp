@@ -59,25 +59,23 @@ struct Options {
 std::optional<Options> ParseArguments(int argc, char** argv) {
   Options options;
   options.port = RecClass().DbServerPort();
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view name = argv[i];
-    if (name == "--help" || name == "-h") return std::nullopt;
-    if (name == "--no-fill") {
-      options.fill = false;
-      continue;
-    }
-    if (i + 1 == argc) throw UsageError("unknown option or missing value: " + std::string(name));
-    const std::string_view value = argv[++i];
-    if (name == "--port") {
-      options.port = ParseCount(value, name, 1, 65535);
-    } else if (name == "--cases") {
-      options.cases = ParseCount(value, name, kPrintedCases, 10000000);
-    } else if (name == "--requests") {
-      options.requests = ParseCount(value, name, 1, 100000);
-    } else {
-      throw UsageError("unknown option " + std::string(name));
-    }
-  }
+  const bool run = bench::ForEachOption(
+      argc, argv,
+      [&](std::string_view name, std::string_view value) {
+        if (name == "--no-fill") {
+          options.fill = false;
+        } else if (name == "--port") {
+          options.port = ParseCount(value, name, 1, 65535);
+        } else if (name == "--cases") {
+          options.cases = ParseCount(value, name, kPrintedCases, 10000000);
+        } else if (name == "--requests") {
+          options.requests = ParseCount(value, name, 1, 100000);
+        } else {
+          throw UsageError("unknown option " + std::string(name));
+        }
+      },
+      {"--no-fill"});
+  if (!run) return std::nullopt;
   return options;
 }
 

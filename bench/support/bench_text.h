@@ -2,7 +2,9 @@
 // counts from its arguments, ending on an error, printing figures in columns.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -20,14 +22,19 @@ struct UsageError : std::runtime_error {
 // `text` as a whole number from `low` to `high`; UsageError naming `what` otherwise.
 int ParseCount(std::string_view text, std::string_view what, int low, int high);
 
-// Hands each "--name value" pair of the command line to `take(name, value)`;
-// false when --help or -h stands among them. A name without a value is a
-// UsageError.
+// Hands each "--name value" pair of the command line to `take(name, value)`,
+// and each of the `flags` that stands alone to `take(flag, "")`; false when
+// --help or -h stands among them. A name without a value is a UsageError.
 template <typename Take>
-bool ForEachOption(int argc, char** argv, Take take) {
+bool ForEachOption(int argc, char** argv, Take take,
+                   std::initializer_list<std::string_view> flags = {}) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view name = argv[i];
     if (name == "--help" || name == "-h") return false;
+    if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
+      take(name, std::string_view());
+      continue;
+    }
     if (i + 1 == argc) throw UsageError("unknown option or missing value: " + std::string(name));
     take(name, std::string_view(argv[++i]));
   }
