@@ -10,6 +10,7 @@
 #include "common/packed_lines.h"
 #include "dbserver/ops/cases/suit_parties.h"
 #include "dbserver/ops/shared/stored_files.h"
+#include "sql/dated_insert.h"
 #include "sql/result_columns.h"
 #include "sql/search_conditions.h"
 #include "sql/sql_text.h"
@@ -48,20 +49,9 @@ SqlParam ColumnValue(const FieldList& request, std::string_view column) {
 }
 
 void AddSuits(TDBUse& db, const OperationRequest& request) {
-  SqlText columns;
-  SqlText marks;
-  std::vector<SqlParam> params;
-  for (SqlFixed column : kSuitColumns) {
-    columns += column + ", ";
-    marks += "?, ";
-    params.push_back(ColumnValue(request, column.view()));
-  }
-  const std::string today = TodayText();
-  params.push_back(SqlParam::Text(today));
-  params.push_back(SqlParam::Text(today));
-  db.Session().Execute(
-      "insert into tbl_suits (" + columns + "write_date, edit_date) values (" + marks + "?, ?)",
-      params);
+  DatedInsert suit;
+  for (SqlFixed column : kSuitColumns) suit.Add(column, ColumnValue(request, column.view()));
+  suit.Execute(db.Session(), "tbl_suits");
   db.Answer();
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/day_number.h"
 #include "common/packed_lines.h"
+#include "sql/dated_insert.h"
 #include "sql/search_conditions.h"
 #include "sql/sql_text.h"
 
@@ -57,21 +58,12 @@ SqlParam ColumnValue(const OperationRequest& request, const RecordColumn& column
 
 void AddCaseRecord(TDBUse& db, const OperationRequest& request, CaseRecordKind kind) {
   const RecordKindFacts& facts = Facts(kind);
-  SqlText columns = "suit_key, " + facts.key;
-  SqlText marks = "?, ?";
-  std::vector<SqlParam> params = {SqlParam::Text(request.Get("suit_key")),
-                                  SqlParam::Text(request.Get(facts.key.view()))};
-  for (const RecordColumn& column : facts.columns) {
-    columns += ", " + column.name;
-    marks += ", ?";
-    params.push_back(ColumnValue(request, column));
-  }
-  const std::string today = TodayText();
-  params.push_back(SqlParam::Text(today));
-  params.push_back(SqlParam::Text(today));
-  db.Session().Execute("insert into " + facts.table + " (" + columns +
-                           ", write_date, edit_date) values (" + marks + ", ?, ?)",
-                       params);
+  DatedInsert row;
+  row.Add("suit_key", SqlParam::Text(request.Get("suit_key")));
+  row.Add(facts.key, SqlParam::Text(request.Get(facts.key.view())));
+  for (const RecordColumn& column : facts.columns)
+    row.Add(column.name, ColumnValue(request, column));
+  row.Execute(db.Session(), facts.table);
   db.Answer();
 }
 

@@ -10,6 +10,7 @@
 #include "dbserver/ops/proceedings/case_announcements.h"
 #include "dbserver/ops/proceedings/case_item_keys.h"
 #include "dbserver/ops/proceedings/case_summaries.h"
+#include "sql/dated_insert.h"
 #include "sql/sql_text.h"
 
 namespace qmx {
@@ -65,20 +66,12 @@ void WriteNewProgressEntry(MySqlSession& session, const FieldList& fields) {
   CaseAnnouncements announcements(RequestVisibility(fields));
   announcements.AddProgressEntry(suit_key, moti_key, RequestEntry(fields));
 
-  SqlText columns = "suit_key, moti_key";
-  SqlText marks = "?, ?";
-  std::vector<SqlParam> params = {SqlParam::Text(suit_key), SqlParam::Text(moti_key)};
-  for (SqlParam& value : EntryValues(fields, MultiLine::kUnpacked)) params.push_back(value);
-  for (SqlFixed column : kEntryColumns) {
-    columns += ", " + column;
-    marks += ", ?";
-  }
-  const std::string today = TodayText();
-  params.push_back(SqlParam::Text(today));
-  params.push_back(SqlParam::Text(today));
-  session.Execute("insert into tbl_motion_suit (" + columns + ", write_date, edit_date) values (" +
-                      marks + ", ?, ?)",
-                  params);
+  DatedInsert entry;
+  entry.Add("suit_key", SqlParam::Text(suit_key));
+  entry.Add("moti_key", SqlParam::Text(moti_key));
+  const std::vector<SqlParam> values = EntryValues(fields, MultiLine::kUnpacked);
+  for (size_t i = 0; i < values.size(); ++i) entry.Add(kEntryColumns[i], values[i]);
+  entry.Execute(session, "tbl_motion_suit");
   RefreshProgressSummary(session, suit_key);
   announcements.Announce(session);
 }

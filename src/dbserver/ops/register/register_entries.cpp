@@ -11,6 +11,7 @@
 #include "common/settings_store.h"
 #include "dbserver/ops/register/register_links.h"
 #include "dbserver/ops/register/register_upload.h"
+#include "sql/dated_insert.h"
 #include "sql/keyed_deletes.h"
 #include "sql/result_columns.h"
 #include "sql/search_conditions.h"
@@ -79,20 +80,11 @@ std::vector<RegisterLink> LinksOfEntries(MySqlSession& session,
 void AddBooks(TDBUse& db, const OperationRequest& request) {
   const std::vector<RegisterLink> links = TakeLinkUpload(db);
   const std::string books_key = request.Get("books_key");
-  SqlText columns = "books_key";
-  SqlText marks = "?";
-  std::vector<SqlParam> params = {SqlParam::Text(books_key)};
-  for (SqlParam& value : EntryValues(request, Content::kAsReceived)) params.push_back(value);
-  for (SqlFixed column : kEntryColumns) {
-    columns += ", " + column;
-    marks += ", ?";
-  }
-  const std::string today = TodayText();
-  params.push_back(SqlParam::Text(today));
-  params.push_back(SqlParam::Text(today));
-  db.Session().Execute(
-      "insert into tbl_books (" + columns + ", write_date, edit_date) values (" + marks + ", ?, ?)",
-      params);
+  DatedInsert entry;
+  entry.Add("books_key", SqlParam::Text(books_key));
+  const std::vector<SqlParam> values = EntryValues(request, Content::kAsReceived);
+  for (size_t i = 0; i < values.size(); ++i) entry.Add(kEntryColumns[i], values[i]);
+  entry.Execute(db.Session(), "tbl_books");
   WriteLinks(db.Session(), books_key, links, LinkWrite::kAdd);
   db.Answer();
 }

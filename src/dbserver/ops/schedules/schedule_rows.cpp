@@ -8,6 +8,7 @@
 #include "common/settings_store.h"
 #include "dbserver/ops/schedules/schedule_announcement.h"
 #include "dbserver/ops/view_status/view_status_fanout.h"
+#include "sql/dated_insert.h"
 #include "sql/search_conditions.h"
 #include "sql/sql_text.h"
 
@@ -72,21 +73,12 @@ void AddScheduleRow(TDBUse& db, const OperationRequest& request, ScheduleKind ki
   // Made first: a reminder refused for its size writes nothing.
   const ViewStatusBatch announcement = ScheduleAnnouncement(request, facts);
 
-  SqlText columns = facts.key + ", " + facts.date;
-  SqlText marks = "?, ?";
-  std::vector<SqlParam> params = {SqlParam::Text(request.Get(facts.key.view())),
-                                  SqlParam::Text(request.Get(facts.date.view()))};
-  for (SqlParam& value : ColumnValues(request, EditedLines::kUnpacked)) params.push_back(value);
-  for (const ScheduleColumn& column : kColumns) {
-    columns += ", " + column.name;
-    marks += ", ?";
-  }
-  const std::string today = TodayText();
-  params.push_back(SqlParam::Text(today));
-  params.push_back(SqlParam::Text(today));
-  db.Session().Execute("insert into " + facts.table + " (" + columns +
-                           ", write_date, edit_date) values (" + marks + ", ?, ?)",
-                       params);
+  DatedInsert row;
+  row.Add(facts.key, SqlParam::Text(request.Get(facts.key.view())));
+  row.Add(facts.date, SqlParam::Text(request.Get(facts.date.view())));
+  const std::vector<SqlParam> values = ColumnValues(request, EditedLines::kUnpacked);
+  for (size_t i = 0; i < values.size(); ++i) row.Add(kColumns[i].name, values[i]);
+  row.Execute(db.Session(), facts.table);
   AddViewStatus(db.Session(), announcement);
   db.Answer();
 }
