@@ -72,6 +72,14 @@ ServerSettings LoadServerSettings() {
       IntegerSetting(values.Get("LineTimeoutSeconds"), settings.line_timeout_seconds, 1, 86'400));
   settings.line_memory_mb = static_cast<int>(
       IntegerSetting(values.Get("LineMemoryMB"), settings.line_memory_mb, 1, 4096));
+  settings.message_login_hours = static_cast<int>(
+      IntegerSetting(values.Get("MessageLoginHours"), settings.message_login_hours, 0, 87'600));
+  settings.message_max_connections = static_cast<int>(IntegerSetting(
+      values.Get("MessageMaxConnections"), settings.message_max_connections, 1, 65'536));
+  settings.message_queue_kib = static_cast<int>(
+      IntegerSetting(values.Get("MessageQueueKiB"), settings.message_queue_kib, 16, 1'048'576));
+  settings.message_idle_hours = static_cast<int>(
+      IntegerSetting(values.Get("MessageIdleHours"), settings.message_idle_hours, 1, 8'760));
   return settings;
 }
 

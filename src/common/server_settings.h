@@ -61,6 +61,21 @@ struct ServerSettings {
   // memory together; room for one line of the largest length (16 MiB) and
   // more.
   int line_memory_mb = 64;
+
+  // The message server (SvQMX).
+  // A message-port login of an id is accepted only from an address from
+  // which the database server answered that id's login within this many
+  // hours; 0 takes every login on trust.
+  int message_login_hours = 24;
+  // Open connections of the message port; a further one is closed at once.
+  int message_max_connections = 1024;
+  // Bytes of notices a message-port client may leave unread before it is
+  // taken for one that stopped reading and is disconnected.
+  int message_queue_kib = 1024;
+  // A message-port connection on which nothing arrives for this long is
+  // closed: desktop clients stay connected all day without a word, so this
+  // is far longer (keepalive probes find vanished peers meanwhile).
+  int message_idle_hours = 72;
 };
 
 // Reads [Server] afresh. Throws SettingsError only when the store cannot be

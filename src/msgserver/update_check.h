@@ -1,0 +1,26 @@
+// The comparison of the installed update list (Data/QMX.SV) with the one the
+// maker's site offers ("/Execute/QMX.SV").
+#pragma once
+
+#include <filesystem>
+
+#include "common/up_file.h"
+#include "msgserver/maker_site.h"
+
+namespace qmx::sv {
+
+enum class UpdateOutcome {
+  kNoUpdate = 100,
+  kListUnreadable = 101,  // the remote list could not be fetched
+  kUpdateNeeded = 102,
+};
+
+// The local list; an absent or unreadable file gives an empty list.
+TUpFile LoadLocalUpdateList(const std::filesystem::path& file);
+
+// Fills `changes` with a copy (uFileKind left empty) of every remote item
+// that the local list lacks by uFileName or whose uFileVer differs as text.
+// A fetched list that does not read as an update list counts as empty.
+UpdateOutcome CompareUpdateLists(const TUpFile& local, const MakerSite& site, TUpFile& changes);
+
+}  // namespace qmx::sv
