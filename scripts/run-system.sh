@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds an optimised tree, stages the installation
-# under build/stage/ and runs the database server DsQMX in the foreground
-# against a MariaDB server, creating the office database on first start.
-# Ctrl-C stops everything this script started. With the private server it
+# under build/stage/ and runs the database server DsQMX against a MariaDB
+# server, creating the office database on first start. DsQMX starts the
+# message server SvQMX, which reaches a stand-in for the maker's web site
+# (qmx-site) started here. Ctrl-C stops everything this script started. With the private server it
 # also makes the central registry there (database "test", account of the
 # settings) and a demo office 1001 with two users (see the README).
 #
 # Everything the run keeps lives in run/ beside this repository:
 #   run/registry.ini   the settings file (TARVO_REGISTRY), mode 0600
 #   run/rt/            the run folder (TARVO_RUN_DIR)
+#   run/site/          the stand-in site's update files, publications and log
 #   run/mariadb/       the private MariaDB server, unless the settings file
 #                      names another server ([Server] MySqlHost other than localhost
 #                      or a MySqlSocket outside run/)
@@ -91,6 +93,7 @@ if [[ "$mysql_socket" == "$run/mariadb/"* ]]; then
   add_server_setting CentralUser ovrkq
   add_server_setting CentralPassword "$(new_secret)"
   add_server_setting CustomerKey "$((RANDOM % 65535 + 1))"
+  add_server_setting MakerSite http://127.0.0.1:6780
   central_user=$(setting Server CentralUser)
   central_password=$(setting Server CentralPassword)
   # Root's password goes in through a file descriptor, not the command line.
@@ -106,33 +109,74 @@ else
   echo
 fi
 
+# The stand-in for the maker's web site, when the settings name it: SvQMX
+# checks the site, publishes the server's addresses there and compares the
+# update list it offers with the installed one (both the staged programs).
+site_pid=""
+maker_site=$(setting Server MakerSite)
+if [[ "$maker_site" =~ ^http://127\.0\.0\.1:([0-9]+)$ ]]; then
+  mkdir -p "$run/site/Execute"
+  if [[ ! -f "$repo/build/stage/Data/QMX.SV" ]]; then
+    for program in DsQMX SvQMX; do
+      printf '1||%s|1.0|%s|\n' "$program" "$(stat -c %s "$bin/$program")"
+    done | "$bin/qmx-uplist" write "$repo/build/stage/Data/QMX.SV"
+  fi
+  [[ -f "$run/site/Execute/QMX.SV" ]] || cp "$repo/build/stage/Data/QMX.SV" "$run/site/Execute/QMX.SV"
+  "$bin/qmx-site" --port "${BASH_REMATCH[1]}" --record "$run/site/publications" \
+    --execute "$run/site/Execute" --ipget 127.0.0.1 2>>"$run/site/site.log" &
+  site_pid=$!
+fi
+
 dsqmx_pid=""
+svqmx_pid() {  # the SvQMX whose window is in our run folder
+  local socket pid
+  for socket in "$TARVO_RUN_DIR"/win-*.sock; do
+    pid=${socket##*/win-}
+    pid=${pid%.sock}
+    [[ "$(readlink "/proc/$pid/exe" 2>/dev/null)" == */SvQMX ]] && echo "$pid" && return 0
+  done
+  return 1
+}
+# SvQMX's end runs its shutdown: it tells the clients, waits for them to
+# leave, and then tells DsQMX to end.
+stop_servers() {
+  local pid
+  if pid=$(svqmx_pid); then
+    kill -TERM "$pid" 2>/dev/null || true
+  elif [[ -n "$dsqmx_pid" ]]; then
+    kill -TERM "$dsqmx_pid" 2>/dev/null || true
+  fi
+  if [[ -n "$dsqmx_pid" ]]; then wait "$dsqmx_pid" 2>/dev/null || true; fi
+}
+start_servers() {
+  "$bin/DsQMX" &
+  dsqmx_pid=$!
+  for _ in $(seq 1 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+    kill -0 "$dsqmx_pid" 2>/dev/null || { echo "DsQMX ended at start" >&2; exit 1; }
+    sleep 0.1
+  done
+}
 stop_all() {
   trap - INT TERM EXIT
-  if [[ -n "$dsqmx_pid" ]] && kill -0 "$dsqmx_pid" 2>/dev/null; then
-    kill -TERM "$dsqmx_pid" 2>/dev/null || true
-    wait "$dsqmx_pid" 2>/dev/null || true
-  fi
+  stop_servers
+  if [[ -n "$site_pid" ]]; then kill -TERM "$site_pid" 2>/dev/null || true; fi
   if [[ $started_mariadb -eq 1 ]]; then scripts/mariadb-private.sh stop "$run/mariadb"; fi
   echo "Stopped."
 }
 trap stop_all INT TERM EXIT
 
-"$bin/DsQMX" &
-dsqmx_pid=$!
-for _ in $(seq 1 100); do
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-  kill -0 "$dsqmx_pid" 2>/dev/null || { echo "DsQMX ended at start" >&2; exit 1; }
-  sleep 0.1
-done
+start_servers
 
 # The office database: created once, through DsQMX itself, as the desktop
 # client's set-up does. Its local account answering the user list means it is
 # there; otherwise root creates it, the password going in on standard input.
+created=0
 if ! "$bin/qmxc" --port "$port" DBUse getAllUserMdb | grep -qx 'status: getAllUserMdb'; then
   echo "Creating the office database dataqmb ..."
   printf 'Password=%s\n' "$root_password" \
     | "$bin/qmxc" --port "$port" --fields-stdin DBCreate LocalCreate '$mySQL$=root' cust_code=1
+  created=1
 fi
 
 # The demo office: made once, by the administration tool as an administrator
@@ -147,7 +191,25 @@ if [[ $started_mariadb -eq 1 ]] && ! "$bin/qmx-admin" office list | cut -f1 | gr
   echo lee1234 | "$bin/qmx-admin" user add 1001 lee nickname="이실장" userName="이서연" \
     postion="사무장" mobile=010-2345-6789 phone=02-555-0102 level=2
   "$bin/qmx-admin" installation 1001
+  created=1
 fi
+
+# SvQMX loads the office's directory when it starts: after the office was
+# made, start both servers once more, as the administrator would.
+wait_for_svqmx() {  # word: waits until `qmxctl status` shows it
+  for _ in $(seq 1 300); do
+    "$bin/qmxctl" status 2>/dev/null | grep -q "$1" && return 0
+    sleep 0.1
+  done
+  echo "SvQMX did not reach $1; its notices are above" >&2
+  return 1
+}
+if [[ $created -eq 1 ]]; then
+  wait_for_svqmx 'WindowState=\(Start\|UpdateUse\|Stop\)' || true
+  stop_servers
+  start_servers
+fi
+wait_for_svqmx 'WindowState=\(Start\|UpdateUse\)' || true
 
 cat <<TXT
 

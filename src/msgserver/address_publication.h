@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "common/rec_class.h"
 #include "msgserver/maker_site.h"
@@ -23,6 +24,9 @@ ServerAddresses CurrentAddresses(const MakerSite& site);
 // The publication with its rtn handling: true when the addresses are
 // published (or unchanged); on a refusal the rtn notice has been shown.
 bool PublishServerAddresses(const MakerSite& site, TrecClass& settings);
+// The same for addresses already determined.
+bool PublishServerAddresses(const MakerSite& site, TrecClass& settings,
+                            const ServerAddresses& current);
 
 // The rtn of the publication's answer body: a field list whose rtn, with
 // every "gu_" and "mb_" removed and trimmed, is an integer; -1 otherwise.

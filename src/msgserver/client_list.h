@@ -14,15 +14,22 @@
 
 #include "common/wire_codec.h"
 #include "net/tcp_connection.h"
+#include "net/thread_set.h"
 
 namespace qmx::sv {
 
 // Stored texts are cut to their first kMaxClientText bytes.
 inline constexpr size_t kMaxClientText = 100;
+// `text` as a TClient stores it.
+std::string CutClientText(std::string_view text);
 
 class TClient {
  public:
-  TClient(std::string_view peer_ip, std::shared_ptr<TcpConnection> connection);
+  // `queue_limit` bounds the bytes waiting for a client that reads slowly;
+  // `flushers` runs the writes that drain them, and must outlive every
+  // client made with it that has an open connection.
+  TClient(std::string_view peer_ip, std::shared_ptr<TcpConnection> connection, size_t queue_limit,
+          ThreadSet& flushers);
 
   // The fields below are read and written only under the ClientList lock.
   const std::string& PeerIp() const { return peer_ip_; }
@@ -47,7 +54,7 @@ class TClient {
   std::string user_id_;
   std::string login_tag_;
   std::shared_ptr<TcpConnection> connection_;
-  // The queue of lines not yet taken by the connection; implementation's own.
+  // The bytes not yet taken by the connection.
   struct Outbox;
   std::shared_ptr<Outbox> outbox_;
 };

@@ -14,7 +14,8 @@
 namespace qmx::sv {
 
 inline constexpr std::string_view kPathOutsideAddress = "/QMB/ipget.php";
-inline constexpr std::string_view kPathPublishAddress = "/lawyer/lawyer_main/local_server_ip_save.php";
+inline constexpr std::string_view kPathPublishAddress =
+    "/lawyer/lawyer_main/local_server_ip_save.php";
 inline constexpr std::string_view kPathExecute = "/Execute/";
 
 struct MakerSiteLimits {
@@ -41,6 +42,9 @@ class MakerSite {
   std::optional<std::string> PostForm(std::string_view path, const FormFields& fields) const;
 
  private:
+  // A GET, or a form POST when `form` is given.
+  std::optional<std::string> Call(std::string_view path, const FormFields* form) const;
+
   std::string address_;
   MakerSiteLimits limits_;
 };

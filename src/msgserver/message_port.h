@@ -3,18 +3,23 @@
 // hands them to TRequest, its TClient in ClientList while it is open.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "msgserver/client_list.h"
 #include "msgserver/t_request.h"
 #include "net/tcp_listener.h"
+#include "net/thread_set.h"
 
 namespace qmx::sv {
 
 class MessagePort {
  public:
-  MessagePort(TRequest& requests, ClientList& clients, TcpListener::Limits limits);
+  // `queue_limit`: the bytes of notices a client may leave unread before it
+  // is disconnected (message_queue_kib).
+  MessagePort(TRequest& requests, ClientList& clients, TcpListener::Limits limits,
+              size_t queue_limit);
   ~MessagePort();
   MessagePort(const MessagePort&) = delete;
   MessagePort& operator=(const MessagePort&) = delete;
@@ -32,6 +37,10 @@ class MessagePort {
 
   TRequest& requests_;
   ClientList& clients_;
+  const size_t queue_limit_;
+  // Drain the clients' queues; made before the listener so that they outlive
+  // every connection.
+  ThreadSet flush_threads_;
   TcpListener listener_;
   bool open_ = false;
 };

@@ -38,8 +38,8 @@ class TpaReq {
 
   // Looks `operation` up in `table` and calls the match on `self`.
   template <typename Self>
-  static bool Dispatch(Self& self, std::span<const Handler<Self>> table,
-                       std::string_view operation, const FieldList& data) {
+  static bool Dispatch(Self& self, std::span<const Handler<Self>> table, std::string_view operation,
+                       const FieldList& data) {
     for (const Handler<Self>& handler : table) {
       if (EqualsIgnoreAsciiCase(handler.name, operation)) {
         (self.*handler.handle)(data);

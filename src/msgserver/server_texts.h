@@ -13,7 +13,8 @@ inline constexpr std::string_view kTitleTarvo = "Tarvo";
 inline constexpr std::string_view kTitleError = "Error";
 
 // Lifecycle (start-up, commands, shutdown).
-inline constexpr std::string_view kTextDsQmxDead = "서버 작동 에러입니다. 서버를 다시 실행하여 주세요.";
+inline constexpr std::string_view kTextDsQmxDead =
+    "서버 작동 에러입니다. 서버를 다시 실행하여 주세요.";
 inline constexpr std::string_view kTextCheckInternet = "인터넷 연결을 확인 하세요";
 inline constexpr std::string_view kTextTarvoUnreachable =
     "Tarvo 서버에 접근할 수 없습니다. 잠시후 다시 시도하세요.";
@@ -21,7 +22,8 @@ inline constexpr std::string_view kTextUpdateUnknown =
     "업데이트 정보를 확인 할 수 없습니다. 잠시 후 업데이트를 확인하여 주세요.";
 inline constexpr std::string_view kTextRestartFailed =
     "서버 재실행에 실했습니다. 시스템을 재부팅 하셔야 합니다.";
-inline constexpr std::string_view kTextUsersConnected = "접속 중인 사용자가 있어 종료할 수 없습니다.";
+inline constexpr std::string_view kTextUsersConnected =
+    "접속 중인 사용자가 있어 종료할 수 없습니다.";
 
 // Address publication refusals, by rtn.
 inline constexpr std::string_view kTextRtn201 = "외부아이피가 없습니다.";

@@ -23,9 +23,9 @@ inline constexpr std::string_view kGroupAll = "myGroupAll";
 class TUserDataList {
  public:
   static constexpr std::array<std::string_view, 14> kFirmFields = {
-      "firm_owner",  "firm_name",  "firm_phone", "firm_mobile", "firm_fax",
-      "firm_pos1",   "firm_pos2",  "firm_addr_1", "firm_addr_2", "tax_name",
-      "tax_addr_1",  "tax_addr_2", "tax_status", "tax_item"};
+      "firm_owner", "firm_name",  "firm_phone",  "firm_mobile", "firm_fax",
+      "firm_pos1",  "firm_pos2",  "firm_addr_1", "firm_addr_2", "tax_name",
+      "tax_addr_1", "tax_addr_2", "tax_status",  "tax_item"};
 
   // Replaces the whole contents from a getAllUserStrings reply.
   void Refresh(const FieldList& reply);

@@ -25,8 +25,16 @@ void MainThread::Run() {
     Entry entry;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return quit_ || !queue_.empty(); });
-      if (quit_) break;
+      for (;;) {
+        if (quit_) return;
+        MoveDueTimedTasks();
+        if (!queue_.empty()) break;
+        if (timed_.empty()) {
+          wake_.wait(lock);
+        } else {
+          wake_.wait_until(lock, timed_.begin()->first);
+        }
+      }
       entry = std::move(queue_.front());
       queue_.pop_front();
     }
@@ -42,6 +50,22 @@ void MainThread::Run() {
     }
     entry.waiter->Finish(true, std::move(error));
   }
+}
+
+void MainThread::MoveDueTimedTasks() {
+  const auto now = std::chrono::steady_clock::now();
+  while (!timed_.empty() && timed_.begin()->first <= now) {
+    queue_.push_back({std::move(timed_.begin()->second), nullptr});
+    timed_.erase(timed_.begin());
+  }
+}
+
+bool MainThread::PostAfter(std::chrono::milliseconds delay, std::function<void()> task) {
+  std::lock_guard lock(mutex_);
+  if (quit_) return false;
+  timed_.emplace(std::chrono::steady_clock::now() + delay, std::move(task));
+  wake_.notify_one();
+  return true;
 }
 
 bool MainThread::Enqueue(Entry entry) {
@@ -69,10 +93,12 @@ bool MainThread::PostAndWait(std::function<void()> task) {
 // never run when the program ends during its start.
 void MainThread::Quit() {
   std::deque<Entry> dropped;
+  std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> dropped_timed;
   {
     std::lock_guard lock(mutex_);
     quit_ = true;
     dropped.swap(queue_);
+    dropped_timed.swap(timed_);
     wake_.notify_all();
   }
   for (Entry& entry : dropped) {

@@ -3,10 +3,12 @@
 // posted here from other threads and run in order, one task at a time.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -20,6 +22,11 @@ class MainThread {
 
   // Queues a task; false when the queue has quit.
   bool Post(std::function<void()> task);
+
+  // Queues a task to run once `delay` has passed, after the tasks queued by
+  // then: how the main thread waits for something without stopping the
+  // work of others. False when the queue has quit.
+  bool PostAfter(std::chrono::milliseconds delay, std::function<void()> task);
 
   // Queues a task and waits until it has run; an exception of the task is
   // raised here. False when it will not run: the queue quit before or while
@@ -38,10 +45,14 @@ class MainThread {
   };
 
   bool Enqueue(Entry entry);
+  // Moves the timed tasks that are due to the queue; the lock is held.
+  void MoveDueTimedTasks();
 
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Entry> queue_;
+  // Tasks of PostAfter by due time; equal times keep their order.
+  std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> timed_;
   bool quit_ = false;
 };
 

@@ -57,14 +57,33 @@ void TcpConnection::WriteUnlocked(std::string_view bytes) {
   try {
     platform::SendAll(socket_.native_handle(), bytes);
   } catch (const std::system_error& error) {
-    // Ended in both directions, so that the connection's reader sees the end
-    // too; and reset when the socket is released, so that the bytes a peer
-    // that stopped reading never took are dropped rather than kept and
-    // trickled out after the close.
-    platform::ResetOnClose(socket_.native_handle());
-    Close();
-    throw StreamError(std::string("write: ") + error.what());
+    FailWrite(error);
   }
+}
+
+size_t TcpConnection::TryWrite(std::string_view bytes) {
+  std::lock_guard lock(write_mutex_);
+  try {
+    return platform::TrySend(socket_.native_handle(), bytes);
+  } catch (const std::system_error& error) {
+    FailWrite(error);
+  }
+}
+
+void TcpConnection::FailWrite(const std::system_error& error) {
+  // Ended in both directions, so that the connection's reader sees the end
+  // too; and reset when the socket is released, so that the bytes a peer
+  // that stopped reading never took are dropped rather than kept and
+  // trickled out after the close.
+  platform::ResetOnClose(socket_.native_handle());
+  Close();
+  throw StreamError(std::string("write: ") + error.what());
+}
+
+std::string TcpConnection::PeerAddress() const {
+  asio::error_code error;
+  const asio::ip::tcp::endpoint peer = socket_.remote_endpoint(error);
+  return error ? std::string() : peer.address().to_string();
 }
 
 void TcpConnection::Close() {

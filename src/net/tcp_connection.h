@@ -10,7 +10,9 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 #include "common/line_io.h"
 
@@ -38,6 +40,13 @@ class TcpConnection : public ByteStream {
   }
   // One whole write; writes of different threads never mix.
   void WriteAll(std::string_view bytes) override;
+  // Writes what the socket takes at once and returns the count, without
+  // waiting for the peer: for writers that must never block. A failure ends
+  // the connection as WriteAll's does and throws StreamError.
+  size_t TryWrite(std::string_view bytes);
+
+  // The peer's address as text ("127.0.0.1"); empty once it cannot be had.
+  std::string PeerAddress() const;
 
   // Holds the write side for a reply made of several writes (a line and the
   // file after it), so that no other reply comes between them.
@@ -78,6 +87,8 @@ class TcpConnection : public ByteStream {
 
  private:
   void WriteUnlocked(std::string_view bytes);
+  // Ends the connection after a failed write and throws its StreamError.
+  [[noreturn]] void FailWrite(const std::system_error& error);
   // Waits for bytes within the idle limit and the read deadline; false when
   // either passed first.
   bool WaitForBytes();

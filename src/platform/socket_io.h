@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string_view>
 
 namespace qmx::platform {
@@ -17,6 +18,11 @@ void SetSendTimeout(int native_handle, std::chrono::milliseconds stall_limit);
 // std::system_error when the connection fails, or with std::errc::timed_out
 // when the send timeout passes without progress. Never raises SIGPIPE.
 void SendAll(int native_handle, std::string_view bytes);
+
+// Writes what the socket takes of `bytes` at once, without waiting, and
+// returns the count (0 when its send buffer is full). Throws
+// std::system_error when the connection fails. Never raises SIGPIPE.
+size_t TrySend(int native_handle, std::string_view bytes);
 
 // Waits until the socket has bytes to read, its peer's end or an error, at
 // most `limit`; false when the limit passed first (or a signal came).

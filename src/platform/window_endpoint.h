@@ -2,19 +2,29 @@
 // process id) and a unix stream socket "<run folder>/win-<handle>.sock" that
 // takes copy-data frames. A frame is u32 number, u32 size, `size` bytes of a
 // zero-terminated text and u32 sender handle, all little-endian; the receiver
-// answers one byte once the text has been handled.
+// answers one byte once the text has been handled. Frames of other numbers
+// than kFrameText carry a query: after the byte comes u32 size and the reply.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace qmx::platform {
 
 using WindowHandle = long;
+
+// The design's copy-data texts ("Close", "Complete"): answered with the byte only.
+inline constexpr uint32_t kFrameText = 0;
+// A command of the control tool to the message server.
+inline constexpr uint32_t kFrameControl = 1;
+// The message server asks the database server about a login.
+inline constexpr uint32_t kFrameLoginQuery = 2;
 
 // This process's handle.
 WindowHandle OwnWindowHandle();
@@ -23,11 +33,12 @@ std::filesystem::path WindowEndpointPath(WindowHandle handle);
 
 class WindowEndpoint {
  public:
-  // Gets each text on the endpoint's own thread; the sender's answer is
+  // Gets each frame's number and text on the endpoint's own thread and
+  // returns the reply (unused for kFrameText); the sender's answer is
   // written once it returns.
-  using Receiver = std::function<void(const std::string& text)>;
+  using Receiver = std::function<std::string(uint32_t number, const std::string& text)>;
 
-  // Frames bigger than this are dropped unread.
+  // Frames bigger than this are dropped unread; longer replies are cut.
   static constexpr size_t kMaxFrameData = 64 * 1024;
   // A peer that has not sent its whole frame by then is dropped.
   static constexpr std::chrono::milliseconds kFrameTimeout{5000};
@@ -55,5 +66,11 @@ bool IsWindowAlive(WindowHandle handle);
 // the window does not exist or does not answer within `timeout`.
 bool SendCopyData(WindowHandle handle, std::string_view text,
                   std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+// Sends `text` with frame `number` (not kFrameText) and returns the reply;
+// nothing when the window does not exist or does not answer within
+// `timeout`.
+std::optional<std::string> QueryWindow(WindowHandle handle, uint32_t number, std::string_view text,
+                                       std::chrono::milliseconds timeout);
 
 }  // namespace qmx::platform

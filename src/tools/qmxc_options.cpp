@@ -11,20 +11,12 @@ namespace {
 
 constexpr double kMaxTimeoutSeconds = 24 * 60 * 60;
 
-std::string ToCp949(std::string_view utf8, std::string_view what) {
-  try {
-    return TerminalTextToCp949(utf8, what);
-  } catch (const TerminalTextError& error) {
-    throw UsageError(error.what());
-  }
-}
-
 // Cmd and Proc travel unescaped, so they cannot hold the line's own marks.
 std::string WireWord(std::string_view utf8, std::string_view what) {
   if (utf8.find_first_of("#?\r\n") != std::string_view::npos) {
     throw UsageError(std::string(what) + " must not hold \"#\", \"?\" or a line break");
   }
-  return ToCp949(utf8, what);
+  return ArgumentToCp949(utf8, what);
 }
 
 void AddField(FieldList& fields, std::string_view argument) {
@@ -37,16 +29,8 @@ void AddField(FieldList& fields, std::string_view argument) {
                      ": a value with a line break cannot be sent in a field list");
   }
   const std::string what = "field " + std::string(argument.substr(0, equals));
-  fields.Set(ToCp949(argument.substr(0, equals), what), ToCp949(argument.substr(equals + 1), what));
-}
-
-int ParsePort(std::string_view text) {
-  int port = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-  if (error != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535) {
-    throw UsageError("--port wants a number from 1 to 65535, not \"" + std::string(text) + "\"");
-  }
-  return port;
+  fields.Set(ArgumentToCp949(argument.substr(0, equals), what),
+             ArgumentToCp949(argument.substr(equals + 1), what));
 }
 
 double ParseTimeout(std::string_view text) {
@@ -61,6 +45,23 @@ double ParseTimeout(std::string_view text) {
 }
 
 }  // namespace
+
+int PortArgument(std::string_view text) {
+  int port = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (error != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535) {
+    throw UsageError("--port wants a number from 1 to 65535, not \"" + std::string(text) + "\"");
+  }
+  return port;
+}
+
+std::string ArgumentToCp949(std::string_view utf8, std::string_view what) {
+  try {
+    return TerminalTextToCp949(utf8, what);
+  } catch (const TerminalTextError& error) {
+    throw UsageError(error.what());
+  }
+}
 
 QmxcOptions ParseQmxcArguments(std::span<const std::string_view> arguments,
                                std::istream& field_lines) {
@@ -85,7 +86,7 @@ QmxcOptions ParseQmxcArguments(std::span<const std::string_view> arguments,
     if (argument == "--host") {
       options.host = value;
     } else if (argument == "--port") {
-      options.port = ParsePort(value);
+      options.port = PortArgument(value);
     } else if (argument == "--timeout") {
       options.timeout_seconds = ParseTimeout(value);
     } else if (argument == "--upload") {

@@ -18,6 +18,12 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A command-line text (UTF-8) as code page 949; UsageError naming `what`
+// when it has no such form.
+std::string ArgumentToCp949(std::string_view utf8, std::string_view what);
+// The value of --port: 1 to 65535; UsageError otherwise.
+int PortArgument(std::string_view text);
+
 struct QmxcOptions {
   bool help = false;
   std::string host = "127.0.0.1";

@@ -18,7 +18,8 @@ class TDataBase : public OperationReply {
  public:
   virtual ~TDataBase() = default;
 
-  std::string UploadFile;  // the request's upload file; empty when none
+  std::string UploadFile;   // the request's upload file; empty when none
+  std::string PeerAddress;  // the client's IP address as text; empty when unknown
 
   // Chooses server, account and database from the request's Host, DbName,
   // $mySQL$ and Password.

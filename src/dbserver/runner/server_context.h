@@ -11,6 +11,7 @@
 namespace qmx {
 
 class IsamStore;
+class LogonFacts;
 class MySqlSessionPool;
 
 struct DbServerContext {
@@ -23,6 +24,8 @@ struct DbServerContext {
   // The office sessions kept between requests; null: a new one per request.
   // Shared, so that a worker still running at the end never outlives it.
   std::shared_ptr<MySqlSessionPool> sessions;
+  // Where the login operations note the logins they answered; null: nowhere.
+  std::shared_ptr<LogonFacts> logon_facts;
 
   // The bytes a request's result may hold in memory before it goes to Temp/.
   uint64_t ResultMemoryLimit() const { return uint64_t(settings.result_memory_kib) * 1024; }

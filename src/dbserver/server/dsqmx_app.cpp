@@ -55,9 +55,8 @@ bool DsQmxApp::Start(int& exit_code) {
   // First, before any other thread: they inherit the blocked signals.
   signals_ = std::make_unique<platform::SignalWatcher>(
       [this] { main_thread_->Post([this] { Close(); }); });
-  window_ = std::make_unique<platform::WindowEndpoint>([this](const std::string& text) {
-    main_thread_->PostAndWait([this, &text] { OnCopyData(text); });
-  });
+  window_ = std::make_unique<platform::WindowEndpoint>(
+      [this](uint32_t number, const std::string& text) { return OnWindowFrame(number, text); });
 
   std::string start_state;
   std::shared_ptr<const DbServerContext> context = MakeContext(start_state, exit_code);
@@ -90,18 +89,20 @@ bool DsQmxApp::Start(int& exit_code) {
 // this machine, its MySQL server; null when the program must end.
 std::shared_ptr<DbServerContext> DsQmxApp::MakeContext(std::string& start_state, int& exit_code) {
   auto context = std::make_shared<DbServerContext>();
+  context->logon_facts = logon_facts_;
   context->program_folder = platform::ExecutableFolder();
   context->temp_folder = context->program_folder.parent_path() / "Temp";
   context->data_folder = context->program_folder.parent_path() / "Data";
   context->settings = LoadServerSettings();
   if (context->settings.session_reuse) {
-    context->sessions = std::make_shared<MySqlSessionPool>(MySqlSessionPool::Limits{
-        static_cast<size_t>(context->settings.sessions_per_account),
-        std::chrono::seconds(context->settings.session_idle_seconds)});
+    context->sessions = std::make_shared<MySqlSessionPool>(
+        MySqlSessionPool::Limits{static_cast<size_t>(context->settings.sessions_per_account),
+                                 std::chrono::seconds(context->settings.session_idle_seconds)});
   }
   // Only the instance that holds the lock gets here: no request of ours is running.
   RemoveStaleRequestFiles(context->temp_folder);
-  isam_ = std::make_unique<IsamStore>(context->data_folder / IsamStore::kFileName, IsamOpen::kCreate);
+  isam_ =
+      std::make_unique<IsamStore>(context->data_folder / IsamStore::kFileName, IsamOpen::kCreate);
   context->isam = isam_.get();
 
   if (!RecClass().IsLocalDb()) {
@@ -119,6 +120,19 @@ std::shared_ptr<DbServerContext> DsQmxApp::MakeContext(std::string& start_state,
   context->user_file_folder = local.user_file_folder;
   start_state = local.start_state;
   return context;
+}
+
+// On the endpoint's thread. A login query needs nothing of the main thread,
+// so the message server gets its answer even while a long ISAM request runs
+// there. Other queries get an empty reply.
+std::string DsQmxApp::OnWindowFrame(uint32_t number, const std::string& text) {
+  if (number == platform::kFrameLoginQuery) {
+    return AnswerLoginQuery(*logon_facts_, text, LogonFacts::Clock::now());
+  }
+  if (number == platform::kFrameText) {
+    main_thread_->PostAndWait([this, &text] { OnCopyData(text); });
+  }
+  return {};
 }
 
 // Any other text is ignored, as the message server's protocol says.

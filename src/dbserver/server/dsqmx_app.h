@@ -3,12 +3,14 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "dbserver/isam/isam_store.h"
 #include "dbserver/runner/server_context.h"
 #include "dbserver/server/db_listener.h"
+#include "dbserver/server/logon_facts.h"
 #include "dbserver/server/packet.h"
 #include "net/main_thread.h"
 #include "platform/instance_lock.h"
@@ -40,11 +42,14 @@ class DsQmxApp {
   // False when the program must end now; `exit_code` says how.
   bool Start(int& exit_code);
   std::shared_ptr<DbServerContext> MakeContext(std::string& start_state, int& exit_code);
+  std::string OnWindowFrame(uint32_t number, const std::string& text);
   void OnCopyData(const std::string& text);
   void Close();
   void Shutdown();
 
   std::shared_ptr<MainThread> main_thread_;
+  // Shared with the workers, which record the logins they answered.
+  std::shared_ptr<LogonFacts> logon_facts_ = std::make_shared<LogonFacts>();
   std::unique_ptr<platform::InstanceLock> lock_;
   std::unique_ptr<platform::SignalWatcher> signals_;
   std::unique_ptr<platform::WindowEndpoint> window_;

@@ -76,6 +76,7 @@ void TPacketThread::OperationEnded() {
 void TDBUseThread::RunRequest() {
   TDBUse handler(Context());
   handler.UploadFile = Request().UploadFile;
+  handler.PeerAddress = Request().Connection->PeerAddress();
   RunOperation(handler, Request().Proc, Request().FieldValue);
   OperationEnded();
   WriteReply(*Request().Connection, handler, handler.Result(), LineForm::kCut);

@@ -48,6 +48,16 @@ void SendAll(int native_handle, std::string_view bytes) {
   }
 }
 
+size_t TrySend(int native_handle, std::string_view bytes) {
+  for (;;) {
+    const ssize_t sent =
+        send(native_handle, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent >= 0) return static_cast<size_t>(sent);
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    if (errno != EINTR) ThrowErrno("send");
+  }
+}
+
 bool WaitReadable(int native_handle, std::chrono::milliseconds limit) {
   pollfd socket{.fd = native_handle, .events = POLLIN, .revents = 0};
   // A negative time would wait for ever.

@@ -25,6 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr size_t kHeaderSize = 8;  // number, size
 constexpr size_t kSenderSize = 4;
+constexpr size_t kReplyHeadSize = 5;  // answer byte, reply size
 constexpr int kBacklog = 16;
 
 [[noreturn]] void ThrowErrno(const std::string& what) {
@@ -123,9 +124,14 @@ bool PeerMayWrite(int fd) {
   return peer.uid == geteuid() || peer.uid == 0;
 }
 
-// The text of one frame, or nothing when the peer sent no whole frame (a
-// liveness test sends nothing at all).
-std::optional<std::string> ReadFrame(int fd) {
+struct Frame {
+  uint32_t number = 0;
+  std::string text;
+};
+
+// One frame, or nothing when the peer sent no whole frame (a liveness test
+// sends nothing at all).
+std::optional<Frame> ReadFrame(int fd) {
   Clock::time_point deadline = Clock::now() + WindowEndpoint::kFrameTimeout;
   std::array<char, kHeaderSize> header;
   if (!ReadExactly(fd, header, deadline)) return std::nullopt;
@@ -136,7 +142,17 @@ std::optional<std::string> ReadFrame(int fd) {
   data.resize(size);
   // The text ends at its terminator.
   data.resize(std::strlen(data.c_str()));
-  return data;
+  return Frame{LittleEndian32(header.data()), std::move(data)};
+}
+
+// The answer byte, and for a query its reply's size and bytes.
+std::string Answer(uint32_t number, std::string_view reply) {
+  std::string answer(1, '\1');
+  if (number == kFrameText) return answer;
+  reply = reply.substr(0, WindowEndpoint::kMaxFrameData);
+  AppendLittleEndian32(answer, static_cast<uint32_t>(reply.size()));
+  answer.append(reply);
+  return answer;
 }
 
 // A non-blocking connection to the endpoint of `handle`; -1 when there is
@@ -151,6 +167,26 @@ int ConnectTo(WindowHandle handle, bool& busy) {
   busy = errno == EAGAIN;
   close(fd);
   return -1;
+}
+
+// Connects to the window of `handle` (waiting while its backlog is full) and
+// writes one frame; false when there is no such window or time ran out.
+bool SendFrame(Descriptor& connection, WindowHandle handle, uint32_t number, std::string_view text,
+               Clock::time_point deadline) {
+  std::string frame;
+  AppendLittleEndian32(frame, number);
+  AppendLittleEndian32(frame, static_cast<uint32_t>(text.size() + 1));
+  frame.append(text);
+  frame.push_back('\0');
+  AppendLittleEndian32(frame, static_cast<uint32_t>(OwnWindowHandle()));
+  for (;;) {
+    bool busy = false;
+    connection.Reset(ConnectTo(handle, busy));
+    if (connection.Get() >= 0) break;
+    if (!busy || Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WriteExactly(connection.Get(), frame, deadline);
 }
 
 }  // namespace
@@ -183,10 +219,10 @@ struct WindowEndpoint::State {
   // a window handles one message at a time.
   void Serve(int fd) {
     if (!PeerMayWrite(fd)) return;
-    std::optional<std::string> text = ReadFrame(fd);
-    if (!text) return;
-    receiver(*text);
-    WriteExactly(fd, std::string_view("\1", 1), Clock::now() + kFrameTimeout);
+    std::optional<Frame> frame = ReadFrame(fd);
+    if (!frame) return;
+    std::string reply = receiver(frame->number, frame->text);
+    WriteExactly(fd, Answer(frame->number, reply), Clock::now() + kFrameTimeout);
   }
 };
 
@@ -250,24 +286,24 @@ bool IsWindowAlive(WindowHandle handle) {
 
 bool SendCopyData(WindowHandle handle, std::string_view text, std::chrono::milliseconds timeout) {
   Clock::time_point deadline = Clock::now() + timeout;
-  std::string frame;
-  AppendLittleEndian32(frame, 0);
-  AppendLittleEndian32(frame, static_cast<uint32_t>(text.size() + 1));
-  frame.append(text);
-  frame.push_back('\0');
-  AppendLittleEndian32(frame, static_cast<uint32_t>(OwnWindowHandle()));
-
   Descriptor connection;
-  for (;;) {
-    bool busy = false;
-    connection.Reset(ConnectTo(handle, busy));
-    if (connection.Get() >= 0) break;
-    if (!busy || Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (!WriteExactly(connection.Get(), frame, deadline)) return false;
+  if (!SendFrame(connection, handle, kFrameText, text, deadline)) return false;
   char answer = 0;
   return ReadExactly(connection.Get(), std::span<char>(&answer, 1), deadline);
+}
+
+std::optional<std::string> QueryWindow(WindowHandle handle, uint32_t number, std::string_view text,
+                                       std::chrono::milliseconds timeout) {
+  Clock::time_point deadline = Clock::now() + timeout;
+  Descriptor connection;
+  if (!SendFrame(connection, handle, number, text, deadline)) return std::nullopt;
+  std::array<char, kReplyHeadSize> head;
+  if (!ReadExactly(connection.Get(), head, deadline)) return std::nullopt;
+  uint32_t size = LittleEndian32(head.data() + 1);
+  if (size > WindowEndpoint::kMaxFrameData) return std::nullopt;
+  std::string reply(size, '\0');
+  if (!ReadExactly(connection.Get(), reply, deadline)) return std::nullopt;
+  return reply;
 }
 
 }  // namespace qmx::platform

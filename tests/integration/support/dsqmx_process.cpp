@@ -28,12 +28,6 @@ constexpr std::string_view kStandInMessageServer =
     "printf '%s\\n' \"$@\" > \"$root/svqmx-args.tmp\" && mv \"$root/svqmx-args.tmp\" "
     "\"$root/svqmx-args\"\n";
 
-uint16_t FreeLoopbackPort() {
-  asio::io_context io;
-  asio::ip::tcp::acceptor acceptor(io, {asio::ip::address_v4::loopback(), 0});
-  return acceptor.local_endpoint().port();
-}
-
 void WriteFile(const fs::path& path, std::string_view content) {
   std::ofstream(path, std::ios::binary) << content;
 }
@@ -48,9 +42,10 @@ std::string ReadFile(const fs::path& path) {
 std::string SettingsText(const DsQmxSettings& settings, uint16_t port) {
   PrivateMariaDb server = LoadPrivateMariaDb();
   std::string text = "[QMB]\nLocalDB=" + std::string(settings.local_db ? "-1" : "0") +
-                     "\n[Common]\nDsPort=" + std::to_string(port) +
-                     "\n[Server]\nMySqlHost=localhost\nMySqlSocket=" + server.socket +
-                     "\nDispatchPauseMs=" + std::to_string(settings.dispatch_pause_ms) + "\n";
+                     "\n[Common]\nDsPort=" + std::to_string(port) + "\n";
+  for (const auto& [name, value] : settings.common) text += name + "=" + value + "\n";
+  text += "[Server]\nMySqlHost=localhost\nMySqlSocket=" + server.socket +
+          "\nDispatchPauseMs=" + std::to_string(settings.dispatch_pause_ms) + "\n";
   for (const auto& [name, value] : settings.server) text += name + "=" + value + "\n";
   // The test run sets it to run the program's tests once more with a new
   // MySQL session for every request; a test's own value wins.
@@ -74,18 +69,21 @@ std::string NoReply(std::chrono::milliseconds limit) {
 
 }  // namespace
 
+uint16_t FreeLoopbackPort() {
+  asio::io_context io;
+  asio::ip::tcp::acceptor acceptor(io, {asio::ip::address_v4::loopback(), 0});
+  return acceptor.local_endpoint().port();
+}
+
 DsQmxInstallation::DsQmxInstallation(const DsQmxSettings& settings)
     // Short: the run folder's socket path must fit a unix socket address.
     : root_(fs::temp_directory_path() / ("qmx-ds-" + NewGuidText().substr(1, 8))),
       port_(FreeLoopbackPort()) {
   for (const char* folder : {"Bin", "Data", "Temp", "Set"}) fs::create_directories(root_ / folder);
-  fs::path staged = fs::path(QMX_STAGE_BIN) / "DsQMX";
-  // The program finds its folders from its own path, so it must be a link of
-  // its own here, not a symbolic one.
-  std::error_code error;
-  fs::create_hard_link(staged, Bin() / "DsQMX", error);
-  if (error) fs::copy_file(staged, Bin() / "DsQMX");
-  if (settings.message_server) {
+  LinkStagedProgram("DsQMX");
+  if (settings.real_message_server) {
+    LinkStagedProgram("SvQMX");
+  } else if (settings.message_server) {
     WriteFile(Bin() / "SvQMX", kStandInMessageServer);
     fs::permissions(Bin() / "SvQMX", fs::perms::owner_all);
   }
@@ -93,6 +91,15 @@ DsQmxInstallation::DsQmxInstallation(const DsQmxSettings& settings)
   fs::permissions(root_ / "registry.ini", fs::perms::owner_read | fs::perms::owner_write);
   if (const char* previous = std::getenv("TARVO_RUN_DIR")) previous_run_folder_ = previous;
   setenv("TARVO_RUN_DIR", RunFolder().c_str(), 1);
+}
+
+// The program finds its folders from its own path, so it must be a link of
+// its own here, not a symbolic one.
+void DsQmxInstallation::LinkStagedProgram(std::string_view name) const {
+  const fs::path staged = fs::path(QMX_STAGE_BIN) / name;
+  std::error_code error;
+  fs::create_hard_link(staged, Bin() / name, error);
+  if (error) fs::copy_file(staged, Bin() / name);
 }
 
 DsQmxInstallation::~DsQmxInstallation() {

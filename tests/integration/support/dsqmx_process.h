@@ -24,9 +24,13 @@ struct DsQmxSettings {
   bool local_db = false;
   int dispatch_pause_ms = 25;  // the design's pace
   // Further [Server] values: MySqlProcess, MySqlDataDir, UserFileFolder ...
-  std::vector<std::pair<std::string, std::string>> server;
+  std::vector<std::pair<std::string, std::string>> server{};
   // False: Bin/ holds no SvQMX at all.
   bool message_server = true;
+  // The staged SvQMX instead of the stand-in that records its arguments.
+  bool real_message_server = false;
+  // Further [Common] values: SvPort ...
+  std::vector<std::pair<std::string, std::string>> common{};
 };
 
 class DsQmxInstallation {
@@ -60,6 +64,8 @@ class DsQmxInstallation {
                             std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
  private:
+  void LinkStagedProgram(std::string_view name) const;
+
   std::filesystem::path root_;
   uint16_t port_ = 0;
   std::optional<std::string> previous_run_folder_;
@@ -86,6 +92,9 @@ class DsQmxProcess {
   std::filesystem::path stderr_file_;
   platform::ChildProcess child_;
 };
+
+// A loopback port that nobody listens on just now.
+uint16_t FreeLoopbackPort();
 
 // One reply as a client reads it.
 struct DbReply {

@@ -5,7 +5,6 @@
 #include <asio.hpp>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -20,6 +19,7 @@
 #include "platform/signals.h"
 #include "platform/window_endpoint.h"
 #include "test_support.h"
+#include "window_endpoint_test_support.h"
 
 namespace qmx {
 namespace {
@@ -28,55 +28,44 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using platform::WindowEndpoint;
 
-// Points TARVO_RUN_DIR at a run folder of the test's own (not created) and
-// puts the previous value back afterwards.
-class ScopedRunFolder {
- public:
-  ScopedRunFolder() : path_(folder_.Path() / "run") {
-    if (const char* old = std::getenv("TARVO_RUN_DIR")) previous_ = old;
-    setenv("TARVO_RUN_DIR", path_.c_str(), 1);
-  }
-  ~ScopedRunFolder() {
-    if (previous_) {
-      setenv("TARVO_RUN_DIR", previous_->c_str(), 1);
-    } else {
-      unsetenv("TARVO_RUN_DIR");
-    }
-  }
-  const fs::path& Path() const { return path_; }
+using test::ScopedRunFolder;
 
- private:
-  test::TempFolder folder_;
-  fs::path path_;
-  std::optional<std::string> previous_;
-};
-
-// The texts an endpoint received, in order.
-class TextRecorder {
+// The frames an endpoint received, in order; a query is answered with
+// "<number>:<text>".
+class FrameRecorder {
  public:
-  void Add(const std::string& text) {
-    std::lock_guard lock(mutex_);
-    texts_.push_back(text);
-    added_.notify_all();
-  }
-  bool WaitForCount(size_t count, std::chrono::milliseconds limit) {
-    std::unique_lock lock(mutex_);
-    return added_.wait_for(lock, limit, [&] { return texts_.size() >= count; });
+  struct Received {
+    uint32_t number;
+    std::string text;
+    bool operator==(const Received&) const = default;
+  };
+
+  WindowEndpoint::Receiver Receiver() {
+    return [this](uint32_t number, const std::string& text) {
+      std::lock_guard lock(mutex_);
+      frames_.push_back({number, text});
+      return std::to_string(number) + ":" + text;
+    };
   }
   std::vector<std::string> Texts() {
     std::lock_guard lock(mutex_);
-    return texts_;
+    std::vector<std::string> texts;
+    for (const Received& frame : frames_) texts.push_back(frame.text);
+    return texts;
+  }
+  std::vector<Received> Frames() {
+    std::lock_guard lock(mutex_);
+    return frames_;
   }
 
  private:
   std::mutex mutex_;
-  std::condition_variable added_;
-  std::vector<std::string> texts_;
+  std::vector<Received> frames_;
 };
 
-std::string Frame(uint32_t size, std::string_view data) {
+std::string Frame(uint32_t size, std::string_view data, uint32_t number = platform::kFrameText) {
   std::string frame;
-  for (uint32_t value : {0u, size}) {
+  for (uint32_t value : {number, size}) {
     for (int i = 0; i < 4; ++i) frame.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
   }
   frame.append(data);
@@ -84,17 +73,18 @@ std::string Frame(uint32_t size, std::string_view data) {
   return frame;
 }
 
-// Sends raw bytes to the endpoint and says whether the one-byte answer came.
-bool SendRawFrame(const fs::path& socket_path, const std::string& bytes) {
+// Sends raw bytes to the endpoint and returns all it answered before it
+// closed the connection.
+std::string SendRawFrame(const fs::path& socket_path, const std::string& bytes) {
   asio::io_context io;
   asio::local::stream_protocol::socket socket(io);
   socket.connect(asio::local::stream_protocol::endpoint(socket_path.string()));
   asio::write(socket, asio::buffer(bytes));
   socket.shutdown(asio::socket_base::shutdown_send);
-  char answer = 0;
+  std::string answer;
   asio::error_code error;
-  size_t got = asio::read(socket, asio::buffer(&answer, 1), error);
-  return got == 1;
+  asio::read(socket, asio::dynamic_buffer(answer), error);
+  return answer;
 }
 
 TEST(DsQmxPlatformTest, RunFolderIsCreatedPrivate) {
@@ -126,10 +116,10 @@ TEST(DsQmxPlatformTest, ExecutableFolderAndArguments) {
 
 TEST(DsQmxPlatformTest, WindowEndpointDeliversTextsAndAnswers) {
   ScopedRunFolder run;
-  TextRecorder received;
+  FrameRecorder received;
   fs::path socket_path;
   {
-    WindowEndpoint endpoint([&](const std::string& text) { received.Add(text); });
+    WindowEndpoint endpoint(received.Receiver());
     EXPECT_EQ(endpoint.Handle(), platform::OwnWindowHandle());
     socket_path = platform::WindowEndpointPath(endpoint.Handle());
     EXPECT_EQ(socket_path, run.Path() / ("win-" + std::to_string(endpoint.Handle()) + ".sock"));
@@ -140,8 +130,13 @@ TEST(DsQmxPlatformTest, WindowEndpointDeliversTextsAndAnswers) {
     EXPECT_TRUE(platform::SendCopyData(endpoint.Handle(), "Close"));
     EXPECT_TRUE(platform::SendCopyData(endpoint.Handle(), ""));
     // The text ends at its terminator, whatever the frame's size says.
-    EXPECT_TRUE(SendRawFrame(socket_path, Frame(8, std::string("Hi\0rest\0", 8))));
-    EXPECT_EQ(received.Texts(), (std::vector<std::string>{"Close", "", "Hi"}));
+    // A text frame is answered with the one byte alone, whatever the
+    // receiver returned.
+    EXPECT_EQ(SendRawFrame(socket_path, Frame(8, std::string("Hi\0rest\0", 8))), "\1");
+    EXPECT_EQ(received.Frames(),
+              (std::vector<FrameRecorder::Received>{{platform::kFrameText, "Close"},
+                                                    {platform::kFrameText, ""},
+                                                    {platform::kFrameText, "Hi"}}));
   }
   EXPECT_FALSE(fs::exists(socket_path));
   EXPECT_FALSE(platform::IsWindowAlive(platform::OwnWindowHandle()));
@@ -150,8 +145,8 @@ TEST(DsQmxPlatformTest, WindowEndpointDeliversTextsAndAnswers) {
 
 TEST(DsQmxPlatformTest, WindowEndpointIgnoresIncompleteAndOversizedFrames) {
   ScopedRunFolder run;
-  TextRecorder received;
-  WindowEndpoint endpoint([&](const std::string& text) { received.Add(text); });
+  FrameRecorder received;
+  WindowEndpoint endpoint(received.Receiver());
   fs::path socket_path = platform::WindowEndpointPath(endpoint.Handle());
   struct Case {
     const char* name;
@@ -165,7 +160,7 @@ TEST(DsQmxPlatformTest, WindowEndpointIgnoresIncompleteAndOversizedFrames) {
       {"too big", Frame(WindowEndpoint::kMaxFrameData + 1, "x")},
   };
   for (const Case& c : cases) {
-    EXPECT_FALSE(SendRawFrame(socket_path, c.bytes)) << c.name;
+    EXPECT_EQ(SendRawFrame(socket_path, c.bytes), "") << c.name;
   }
   EXPECT_FALSE(platform::SendCopyData(endpoint.Handle(),
                                       std::string(WindowEndpoint::kMaxFrameData, 'x'), 2s));
@@ -173,10 +168,50 @@ TEST(DsQmxPlatformTest, WindowEndpointIgnoresIncompleteAndOversizedFrames) {
   EXPECT_EQ(received.Texts(), std::vector<std::string>{"after"});
 }
 
+TEST(DsQmxPlatformTest, WindowEndpointAnswersQueriesWithTheReceiversReply) {
+  ScopedRunFolder run;
+  FrameRecorder received;
+  WindowEndpoint endpoint(received.Receiver());
+  struct Case {
+    uint32_t number;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {platform::kFrameControl, "status"},
+      {platform::kFrameLoginQuery, "kim\n10.0.0.7"},
+      {platform::kFrameLoginQuery, "\xB1\xE8"},  // code page 949 bytes pass unchanged
+      {7, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::QueryWindow(endpoint.Handle(), c.number, c.text, 5s),
+              std::to_string(c.number) + ":" + c.text)
+        << c.number;
+  }
+  // On the wire: the byte, the reply's size, the reply.
+  EXPECT_EQ(SendRawFrame(platform::WindowEndpointPath(endpoint.Handle()),
+                         Frame(3, std::string("ab\0", 3), platform::kFrameControl)),
+            std::string("\1\4\0\0\0"
+                        "1:ab",
+                        9));
+  EXPECT_EQ(received.Texts().size(), cases.size() + 1);
+}
+
+TEST(DsQmxPlatformTest, WindowEndpointCutsRepliesAtTheFrameLimit) {
+  ScopedRunFolder run;
+  WindowEndpoint endpoint([](uint32_t, const std::string&) {
+    return std::string(WindowEndpoint::kMaxFrameData + 100, 'r');
+  });
+  EXPECT_EQ(platform::QueryWindow(endpoint.Handle(), platform::kFrameControl, "status", 5s),
+            std::string(WindowEndpoint::kMaxFrameData, 'r'));
+}
+
 TEST(DsQmxPlatformTest, SendCopyDataToNoWindowFails) {
   ScopedRunFolder run;
   EXPECT_FALSE(platform::IsWindowAlive(platform::OwnWindowHandle()));
   EXPECT_FALSE(platform::SendCopyData(platform::OwnWindowHandle(), "Close", 200ms));
+  EXPECT_EQ(
+      platform::QueryWindow(platform::OwnWindowHandle(), platform::kFrameControl, "status", 200ms),
+      std::nullopt);
 }
 
 TEST(DsQmxPlatformTest, SignalWatcherTurnsEachTermIntoACall) {

@@ -8,6 +8,7 @@
 #include "common/office_passwords.h"
 #include "common/settings_store.h"
 #include "common/wire_codec.h"
+#include "dbserver/server/logon_facts.h"
 #include "sql/result_columns.h"
 #include "sql/sql_text.h"
 
@@ -33,6 +34,14 @@ bool PasswordMatches(const TDBUse& db, std::string_view scrambled, std::string_v
   return UnscrambleOfficePassword(db.Context().settings, cust_code, scrambled) == password;
 }
 
+// The message server admits a message-port login only after one of these;
+// called once the password has matched, so a refused login leaves no fact.
+void RecordLogOn(const TDBUse& db, std::string_view user_id) {
+  if (db.Context().logon_facts && !db.PeerAddress.empty()) {
+    db.Context().logon_facts->Record(user_id, db.PeerAddress, LogonFacts::Clock::now());
+  }
+}
+
 void LogIn(TDBUse& db, const OperationRequest& request) {
   const SqlParam user[] = {SqlParam::Text(request.Get("user_id"))};
   const SqlResult rows =
@@ -51,6 +60,7 @@ void LogIn(TDBUse& db, const OperationRequest& request) {
   WriteColumns(reply, rows, 0, kLoginColumns, kLoginColumns);
   for (std::string_view right : kRightColumns)
     reply.Set(right, BooleanText(YesColumn(rows, 0, right)));
+  RecordLogOn(db, ColumnText(rows, 0, "user_id"));
   // A failing section still answers "LogOn", with an empty text.
   db.Answer();
   const SqlParam others[] = {SqlParam::Text(cust_code),
@@ -77,6 +87,7 @@ void AdLogIn(TDBUse& db, const OperationRequest& request) {
     db.EndOperation("ErrorPw");
     return;
   }
+  RecordLogOn(db, request.Get("aduser_id"));
   FieldList reply;
   reply.Set("LocalDB", BooleanText(YesColumn(rows, 0, "LocalDB")));
   reply.Set("WanDB", BooleanText(YesColumn(rows, 0, "WanDB")));

@@ -13,6 +13,7 @@
 #include "common/memory_table_stream.h"
 #include "common/scrambler.h"
 #include "common/server_settings.h"
+#include "central_registry.h"
 #include "dsqmx_process.h"
 #include "private_mariadb.h"
 #include "sql/mysql_session.h"
@@ -21,10 +22,6 @@
 namespace qmx::testing {
 namespace {
 
-// The central database that Host "WAN" reaches; other tests use it too.
-constexpr SqlFixed kCentralDatabase = "test";
-constexpr SqlFixed kRegistryTables[] = {"tbl_qmb_userinfo", "tbl_qmb_customer",
-                                        "tbl_qmb_serverinfo"};
 constexpr uint16_t kDefaultKey = 4660;
 
 // The program keeps the built-in multiplier and addend.
@@ -46,31 +43,14 @@ class LoginTest : public ::testing::Test {
   LoginTest() : server_(LoadPrivateMariaDb()), installation_(CentralSettings(server_)) {
     session_.Connect(
         {server_.host, server_.port, server_.socket, "root", server_.root_password, ""});
-    session_.Execute("create database if not exists " + kCentralDatabase);
-    session_.Execute("use " + kCentralDatabase);
-    DropRegistry();
-    session_.Execute(
-        "create table tbl_qmb_userinfo (user_id varchar(50), user_pw varchar(255), "
-        "cust_code varchar(20), nickname varchar(50), mobile varchar(30), phone varchar(30), "
-        "group_key varchar(30), level varchar(10), db_view enum('Y','N'), "
-        "db_edit enum('Y','N'), db_del enum('Y','N'))");
-    session_.Execute(
-        "create table tbl_qmb_customer (cust_code varchar(20), aduser_id varchar(50), "
-        "aduser_pw varchar(255), LocalDB enum('Y','N'), WanDB enum('Y','N'))");
-    session_.Execute(
-        "create table tbl_qmb_serverinfo (cust_code varchar(20), real_Ip varchar(50), "
-        "gost_Ip varchar(50))");
+    CreateCentralRegistry(session_);
     program_ = std::make_unique<DsQmxProcess>(installation_);
     EXPECT_TRUE(program_->WaitUntilListening()) << program_->Stderr();
   }
 
   ~LoginTest() override {
     program_.reset();
-    DropRegistry();
-  }
-
-  void DropRegistry() {
-    for (SqlFixed table : kRegistryTables) session_.Execute("drop table if exists " + table);
+    DropCentralRegistry(session_);
   }
 
   void AddUser(const std::string& user_id, const std::string& password,

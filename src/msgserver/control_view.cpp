@@ -1,0 +1,21 @@
+#include "msgserver/control_view.h"
+
+#include "common/notice.h"
+#include "msgserver/server_texts.h"
+
+namespace qmx::sv {
+namespace {
+
+void ShowChangedLabel(const std::string& before, const std::string& now) {
+  if (now != before && !now.empty()) ShowNotice(std::string(kProgramTitle), now);
+}
+
+}  // namespace
+
+void HeadlessControlView::Show(const ControlModel& before, const ControlModel& now) {
+  ShowChangedLabel(before.process_label, now.process_label);
+  ShowChangedLabel(before.state_label, now.state_label);
+  ShowChangedLabel(before.count_label, now.count_label);
+}
+
+}  // namespace qmx::sv

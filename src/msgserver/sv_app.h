@@ -1,0 +1,80 @@
+// The message server program (SvQMX): its arguments and single instance,
+// the parts it is made of, the main thread's loop and the end.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/server_settings.h"
+#include "msgserver/client_list.h"
+#include "msgserver/control_view.h"
+#include "msgserver/dsqmx_link.h"
+#include "msgserver/judg_data_request.h"
+#include "msgserver/login_binding.h"
+#include "msgserver/maker_site.h"
+#include "msgserver/message_port.h"
+#include "msgserver/server_state.h"
+#include "msgserver/sv_control.h"
+#include "msgserver/t_request.h"
+#include "msgserver/timed_messages.h"
+#include "msgserver/user_directory.h"
+#include "net/main_thread.h"
+#include "platform/instance_lock.h"
+#include "platform/signals.h"
+#include "platform/window_endpoint.h"
+
+namespace qmx::sv {
+
+// "ShowSv", DsQMX's window handle and DbState; nothing for any other form.
+struct StartArguments {
+  platform::WindowHandle dsqmx_window = 0;
+  std::string db_state;
+};
+std::optional<StartArguments> ParseStartArguments(const std::vector<std::string>& args);
+
+class SvQmxApp {
+ public:
+  SvQmxApp();
+  ~SvQmxApp();
+  SvQmxApp(const SvQmxApp&) = delete;
+  SvQmxApp& operator=(const SvQmxApp&) = delete;
+
+  // The whole life of the program on the calling (main) thread; `args`
+  // without the program name. The exit code.
+  int Run(const std::vector<std::string>& args);
+
+ private:
+  void Build(const StartArguments& arguments);
+  std::string OnFrame(uint32_t number, const std::string& text);
+  std::string ControlCommand(const std::string& word);
+  void SendJudgDataChange();
+  void Tick();
+  // The twice-daily update check arrives with the updater; until then the
+  // timer's noon and 18:00 marks call this and nothing happens.
+  void TwiceDailyUpdateCheck() {}
+  void ReleaseForSuccessor();
+  void Shutdown();
+
+  std::shared_ptr<MainThread> main_thread_;
+  ServerSettings settings_;
+  std::unique_ptr<platform::InstanceLock> lock_;
+  std::unique_ptr<platform::SignalWatcher> signals_;
+  std::unique_ptr<TdmMoudle> db_;
+  ServerStateCell state_;
+  TUserDataList directory_;
+  std::unique_ptr<ClientList> clients_;
+  std::unique_ptr<LoginBinding> binding_;
+  std::shared_ptr<TRequest> requests_;
+  std::unique_ptr<MessagePort> port_;
+  std::unique_ptr<MakerSite> site_;
+  HeadlessControlView view_;
+  std::unique_ptr<SvControl> control_;
+  std::unique_ptr<TimedMessages> timed_;
+  std::shared_ptr<JudgDataRequest> judg_request_;
+  std::unique_ptr<SecondTimer> timer_;
+  std::unique_ptr<platform::WindowEndpoint> window_;
+};
+
+}  // namespace qmx::sv

@@ -1,0 +1,106 @@
+#include "tools/qmxctl_command.h"
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "common/codepage.h"
+#include "common/field_list.h"
+#include "tools/qmxc_options.h"
+#include "tools/qmxctl_options.h"
+
+namespace qmx {
+namespace {
+
+constexpr std::string_view kMessageServer = "SvQMX";
+constexpr std::string_view kAccepted = "OK";
+
+constexpr std::string_view kUsage =
+    "usage: qmxctl start|stop|restart|update|close|status [--handle PID] [--timeout SECONDS]\n"
+    "Sends a control command to the running message server (SvQMX) and shows its reply.\n"
+    "  --handle PID       the server's window handle (its process id); default: the\n"
+    "                     running SvQMX whose window is in $TARVO_RUN_DIR\n"
+    "  --timeout SECONDS  how long to wait for the reply (default 120: \"stop\" waits\n"
+    "                     for the clients to leave)\n"
+    "Exit status:\n"
+    "  0   the server carried the command out (its reply begins with OK)\n"
+    "  1   the server refused it (ERROR and the reason)\n"
+    "  2   no running SvQMX, or no answer in time\n"
+    "  64  bad arguments\n";
+
+// The reply in UTF-8; a byte that is not part of a code page 949 character
+// goes out as it came, so that nothing of the reply is lost.
+std::string ReplyForTerminal(std::string_view cp949) {
+  try {
+    return Cp949ToUtf8(cp949);
+  } catch (const CodePageError&) {
+  }
+  std::string utf8;
+  for (size_t i = 0; i < cp949.size();) {
+    const size_t length = static_cast<unsigned char>(cp949[i]) >= 0x81 ? 2 : 1;
+    const std::string_view character = cp949.substr(i, length);
+    try {
+      utf8 += Cp949ToUtf8(character);
+      i += character.size();
+    } catch (const CodePageError&) {
+      utf8 += cp949[i];
+      ++i;
+    }
+  }
+  return utf8;
+}
+
+std::string_view FirstLine(std::string_view text) {
+  std::string_view line = text.substr(0, text.find('\n'));
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  return line;
+}
+
+int SendCommand(const QmxctlOptions& options, std::ostream& out, std::ostream& err) {
+  std::optional<platform::WindowHandle> server =
+      options.handle ? options.handle : FindMessageServer(platform::ListProcesses());
+  if (!server) {
+    err << "qmxctl: no running SvQMX\n";
+    return kQmxctlNoServer;
+  }
+  std::optional<std::string> reply =
+      platform::QueryWindow(*server, platform::kFrameControl, options.command, options.timeout);
+  if (!reply) {
+    err << "qmxctl: SvQMX (" << *server << ") did not answer\n";
+    return kQmxctlNoServer;
+  }
+  std::string shown = ReplyForTerminal(*reply);
+  if (!shown.empty() && !shown.ends_with('\n')) shown += '\n';
+  out << shown << std::flush;
+  return FirstLine(*reply) == kAccepted ? kQmxctlDelivered : kQmxctlRefused;
+}
+
+}  // namespace
+
+std::optional<platform::WindowHandle> FindMessageServer(
+    const std::vector<platform::ProcessEntry>& processes) {
+  std::optional<platform::WindowHandle> found;
+  for (const platform::ProcessEntry& process : processes) {
+    if (EqualsIgnoreAsciiCase(process.exe_name, kMessageServer) &&
+        std::filesystem::exists(platform::WindowEndpointPath(process.pid))) {
+      found = process.pid;
+    }
+  }
+  return found;
+}
+
+int RunQmxctl(std::span<const std::string_view> arguments, std::ostream& out, std::ostream& err) {
+  try {
+    const QmxctlOptions options = ParseQmxctlArguments(arguments);
+    if (options.help) {
+      out << kUsage;
+      return kQmxctlDelivered;
+    }
+    return SendCommand(options, out, err);
+  } catch (const UsageError& error) {
+    err << "qmxctl: " << error.what() << '\n' << kUsage;
+    return kQmxctlUsage;
+  }
+}
+
+}  // namespace qmx

@@ -1,0 +1,31 @@
+// qmxctl: sends one control command to the running message server (SvQMX)
+// through its window and shows the reply, whose first line is "OK" or
+// "ERROR <reason>".
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/process.h"
+#include "platform/window_endpoint.h"
+
+namespace qmx {
+
+inline constexpr int kQmxctlDelivered = 0;
+inline constexpr int kQmxctlRefused = 1;   // the reply says ERROR
+inline constexpr int kQmxctlNoServer = 2;  // no running SvQMX, or no answer
+inline constexpr int kQmxctlUsage = 64;
+
+// The message server among `processes`: a process of the executable "SvQMX"
+// whose window exists in the run folder; the newest when there are several.
+std::optional<platform::WindowHandle> FindMessageServer(
+    const std::vector<platform::ProcessEntry>& processes);
+
+// The whole tool: `arguments` without the program's name; the reply goes to
+// `out` in UTF-8, complaints and the usage to `err`. Returns the exit code.
+int RunQmxctl(std::span<const std::string_view> arguments, std::ostream& out, std::ostream& err);
+
+}  // namespace qmx

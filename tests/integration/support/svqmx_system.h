@@ -1,0 +1,104 @@
+// Test support for the message server: a private installation with the real
+// DsQMX and SvQMX, an office database "dataqmb" on the private MariaDB with
+// the users a test names, and the stand-in maker's site as a child process.
+// DsQMX starts SvQMX as it does in an office; the test reaches SvQMX on its
+// message port and on its window endpoint, as the control tool does.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "dsqmx_process.h"
+#include "platform/child_process.h"
+#include "private_mariadb.h"
+#include "sql/mysql_session.h"
+
+namespace qmx::testing {
+
+struct SvQmxUser {
+  std::string user_id;
+  std::string user_name;  // UTF-8
+  std::string postion;    // UTF-8
+};
+
+struct SvQmxOptions {
+  // The DbState that DsQMX hands over: "OK" (the office database exists),
+  // "DBNone" (LocalDB off) or "DBCreateError" (no office database).
+  std::string db_state = "OK";
+  std::vector<SvQmxUser> users{};
+  // The stand-in site's answers.
+  int home_status = 200;
+  int rtn = 0;
+  std::string outside_address = "203.0.113.7";
+  // The addresses this machine would publish are stored as published.
+  bool published_before = false;
+  // Update lists: installed (Data/QMX.SV) and offered (/Execute/QMX.SV) as
+  // (file name, version) pairs; no offered list at all when nullopt.
+  std::vector<std::pair<std::string, std::string>> installed_files{};
+  std::optional<std::vector<std::pair<std::string, std::string>>> offered_files =
+      std::vector<std::pair<std::string, std::string>>{};
+  // [Server] MessageLoginHours: 0 takes logins on trust.
+  int login_hours = 0;
+  std::vector<std::pair<std::string, std::string>> server{};
+};
+
+class SvQmxSystem {
+ public:
+  // Starts the site and DsQMX, which starts SvQMX.
+  explicit SvQmxSystem(SvQmxOptions options = {});
+  ~SvQmxSystem();
+  SvQmxSystem(const SvQmxSystem&) = delete;
+  SvQmxSystem& operator=(const SvQmxSystem&) = delete;
+
+  uint16_t MessagePort() const { return message_port_; }
+  const DsQmxInstallation& Installation() const { return *installation_; }
+  DsQmxProcess& DsQmx() { return *dsqmx_; }
+
+  // SvQMX's process id once its window endpoint exists; nothing when it did
+  // not appear within `limit`.
+  std::optional<long> SvQmxPid(std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // A control command ("start", "status", ...) and SvQMX's reply.
+  std::optional<std::string> Control(std::string_view word);
+  // Waits until the status holds `line` (such as "WindowState=Start").
+  bool WaitForStatus(std::string_view line,
+                     std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Waits until the message port accepts connections.
+  bool WaitForMessagePort(std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Waits until process `pid` has ended.
+  static bool WaitForEnd(long pid, std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+  // What both programs wrote to their standard error (the notices), UTF-8.
+  std::string Log() const { return dsqmx_->Stderr(); }
+  // Whether the notice "[title] text" (UTF-8) was written.
+  bool Noticed(std::string_view title, std::string_view text) const;
+  // The publications the site received, one line each.
+  std::vector<std::string> Publications() const;
+  // Changes one answer of the running site: "rtn", "ipget" or "home-status".
+  void SetSiteAnswer(std::string_view name, std::string_view value);
+
+  // Adds a user to the office database.
+  void AddUser(const SvQmxUser& user);
+
+ private:
+  void StartSite(const SvQmxOptions& options);
+  void WriteSiteConfig();
+  void CreateOfficeDatabase();
+
+  PrivateMariaDb server_;
+  MySqlSession session_;
+  uint16_t message_port_;
+  std::filesystem::path site_folder_;
+  std::vector<std::pair<std::string, std::string>> site_answers_;
+  std::unique_ptr<platform::ChildProcess> site_;
+  std::unique_ptr<DsQmxInstallation> installation_;
+  std::unique_ptr<DsQmxProcess> dsqmx_;
+};
+
+}  // namespace qmx::testing
