@@ -213,12 +213,16 @@ wait_for_svqmx 'WindowState=\(Start\|UpdateUse\)' || true
 
 cat <<TXT
 
-DsQMX is running on port $port (process $dsqmx_pid), settings in $TARVO_REGISTRY.
-Talk to it from another terminal with the same settings file, for example
-log in as the demo user kim (password kim1234) and see the office's other user:
-  echo user_pw=kim1234 | TARVO_REGISTRY=$TARVO_REGISTRY $bin/qmxc --fields-stdin DBUse LogIn user_id=kim Host=WAN
-  TARVO_REGISTRY=$TARVO_REGISTRY $bin/qmxc DBUse getAllUserMdb
-Offices and users: TARVO_REGISTRY=$TARVO_REGISTRY $bin/qmx-admin --help
-Ctrl-C stops DsQMX and the private MariaDB server.
+DsQMX is running on port $port (process $dsqmx_pid) and SvQMX on port $(setting Common SvPort | grep . || echo 6711);
+settings in $TARVO_REGISTRY. From another terminal, with the same settings file
+and run folder, log in as the demo user kim (password kim1234), see the
+office's other user, chat on the message port and ask SvQMX how it stands:
+  export TARVO_REGISTRY=$TARVO_REGISTRY TARVO_RUN_DIR=$TARVO_RUN_DIR
+  echo user_pw=kim1234 | $bin/qmxc --fields-stdin DBUse LogIn user_id=kim Host=WAN
+  $bin/qmxc DBUse getAllUserMdb
+  $bin/qmx-chat kim --say "안녕하세요"
+  $bin/qmxctl status
+Offices and users: $bin/qmx-admin --help
+Ctrl-C stops SvQMX, DsQMX, the stand-in site and the private MariaDB server.
 TXT
 wait "$dsqmx_pid"
