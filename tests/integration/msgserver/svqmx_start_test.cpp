@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "common/codepage.h"
@@ -71,6 +72,10 @@ struct DbStateCase {
   std::string login_answer;      // what LogIn gets
   std::string created_database;  // adLogIn's OtherInfo
 };
+
+void PrintTo(const DbStateCase& state, std::ostream* out) {
+  *out << state.db_state;
+}
 
 class SvQmxDbStateTest : public ::testing::TestWithParam<DbStateCase> {};
 
