@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
 
 #include "common/codepage.h"
 #include "common/wire_codec.h"
@@ -21,6 +22,37 @@ int EntryCount(const FieldList& reply) {
   return std::min(count, kMaxEntries);
 }
 
+// The reply's values by name, ASCII letters folded, the first line of a name
+// winning as in a field list: the directory is read in one pass instead of a
+// search through the whole reply for every field of every user.
+class ReplyIndex {
+ public:
+  explicit ReplyIndex(const FieldList& reply) {
+    for (const std::string& line : reply.Lines()) {
+      const size_t equals = line.find('=');
+      if (equals == std::string::npos) continue;
+      values_.try_emplace(Folded(std::string_view(line).substr(0, equals)),
+                          std::string_view(line).substr(equals + 1));
+    }
+  }
+
+  std::string Get(std::string_view name, int number) const {
+    const auto found = values_.find(Folded(name) + std::to_string(number));
+    return found == values_.end() ? std::string() : std::string(found->second);
+  }
+
+ private:
+  static std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return folded;
+  }
+
+  std::unordered_map<std::string, std::string_view> values_;
+};
+
 const std::string& GroupAllName() {
   static const std::string name = Ko("전체");
   return name;
@@ -33,17 +65,18 @@ void TUserDataList::Refresh(const FieldList& reply) {
   entries_.clear();
   for (size_t i = 0; i < kFirmFields.size(); ++i) firm_[i] = reply.Get(kFirmFields[i]);
   const int count = EntryCount(reply);
+  const ReplyIndex index(reply);
   for (int n = 1; n <= count; ++n) {
     entries_.push_back({.GroupId = std::string(kGroupAll),
                         .GroupName = GroupAllName(),
-                        .UserId = reply.GetEntry("userId", n),
-                        .NickName = reply.GetEntry("nickname", n),
-                        .UserName = reply.GetEntry("username", n),
-                        .Mobile = reply.GetEntry("mobile", n),
+                        .UserId = index.Get("userId", n),
+                        .NickName = index.Get("nickname", n),
+                        .UserName = index.Get("username", n),
+                        .Mobile = index.Get("mobile", n),
                         // The reply spells the key so.
-                        .Position = reply.GetEntry("postion", n),
-                        .EMail = reply.GetEntry("email", n),
-                        .LineNum = reply.GetEntry("linenum", n)});
+                        .Position = index.Get("postion", n),
+                        .EMail = index.Get("email", n),
+                        .LineNum = index.Get("linenum", n)});
   }
 }
 

@@ -41,6 +41,19 @@ TEST(UserDirectory, RefreshTakesCountEntriesIntoTheOneGroup) {
   EXPECT_EQ(entries[1].GroupName, Ko("전체"));
 }
 
+// As everywhere in field lists: names in any letter case, the first line of
+// a name counting.
+TEST(UserDirectory, RefreshReadsTheReplyAsAFieldList) {
+  TUserDataList directory;
+  directory.Refresh(FieldList::FromText(
+      "NCNT=1\r\nUSERID1=kim\r\nuserId1=other\r\nNickName1=K\r\nPostion1=\r\n"));
+  const std::vector<TUserData> entries = directory.Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].UserId, "kim");
+  EXPECT_EQ(entries[0].NickName, "K");
+  EXPECT_EQ(entries[0].Position, "");
+}
+
 TEST(UserDirectory, CountThatIsMissingOrNoNumberLeavesItEmptyWithFirmDetails) {
   for (std::string count : {"", "two", "-1", "0", "2x"}) {
     SCOPED_TRACE(count);
