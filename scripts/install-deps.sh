@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  libmariadb-dev libsqlite3-dev zlib1g-dev libcurl4-openssl-dev libasio-dev libgtest-dev libcpp-httplib-dev
+  libmariadb-dev libsqlite3-dev zlib1g-dev libsodium-dev libcurl4-openssl-dev libasio-dev libgtest-dev libcpp-httplib-dev
   mariadb-server mariadb-client
 )
 

@@ -116,12 +116,24 @@ site_pid=""
 maker_site=$(setting Server MakerSite)
 if [[ "$maker_site" =~ ^http://127\.0\.0\.1:([0-9]+)$ ]]; then
   mkdir -p "$run/site/Execute"
+  chmod 700 "$run/site"
   if [[ ! -f "$repo/build/stage/Data/QMX.SV" ]]; then
-    for program in DsQMX SvQMX; do
-      printf '1||%s|1.0|%s|\n' "$program" "$(stat -c %s "$bin/$program")"
+    for program in DsQMX SvQMX UpSvQMX; do
+      printf '1|Bin|%s|1.0|%s|\n' "$program" "$(stat -c %s "$bin/$program")"
     done | "$bin/qmx-uplist" write "$repo/build/stage/Data/QMX.SV"
   fi
-  [[ -f "$run/site/Execute/QMX.SV" ]] || cp "$repo/build/stage/Data/QMX.SV" "$run/site/Execute/QMX.SV"
+  # The maker's signing key of this stand-in: the installation trusts it, and
+  # a release is published by signing the site's folder with it (README).
+  if [[ ! -f "$run/site/release.key" ]]; then
+    public_key=$("$bin/qmx-release" keygen "$run/site/release.key")
+    sed -i '/^UpdatePublicKey=/d' "$TARVO_REGISTRY"
+    umask 077
+    add_server_setting UpdatePublicKey "$public_key"
+  fi
+  if [[ ! -f "$run/site/Execute/QMX.SV" ]]; then
+    cp "$repo/build/stage/Data/QMX.SV" "$run/site/Execute/QMX.SV"
+    "$bin/qmx-release" sign "$run/site/Execute" "$run/site/release.key"
+  fi
   "$bin/qmx-site" --port "${BASH_REMATCH[1]}" --record "$run/site/publications" \
     --execute "$run/site/Execute" --ipget 127.0.0.1 2>>"$run/site/site.log" &
   site_pid=$!

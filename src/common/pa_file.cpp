@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "common/field_list.h"
+#include "platform/durable_file.h"
 
 namespace qmx {
 namespace {
@@ -31,11 +32,10 @@ std::string ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
+// Through a file beside it: a crash or a full disk mid-save must not leave
+// the installation's update list half-written.
 void WriteWholeFile(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw ComponentFileError("cannot write " + path);
+  platform::WriteFileDurably(path, bytes);
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ ServerSettings LoadServerSettings() {
   settings.central_password = values.Get("CentralPassword");
   settings.maker_site = values.Get("MakerSite");
   settings.browser_page = values.Get("BrowserPage");
+  settings.update_public_key = values.Get("UpdatePublicKey");
   settings.scramble_multiplier = WordOr(values, "ScrambleMultiplier", settings.scramble_multiplier);
   settings.scramble_addend = WordOr(values, "ScrambleAddend", settings.scramble_addend);
   settings.scramble_default_key = OptionalWord(values, "ScrambleDefaultKey");

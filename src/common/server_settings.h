@@ -31,6 +31,9 @@ struct ServerSettings {
   std::string central_password;
   std::string maker_site;  // scheme and host
   std::string browser_page;
+  // The maker's Ed25519 public key (hex) that signs update manifests; empty:
+  // no update is trusted, so none is installed.
+  std::string update_public_key;
   uint16_t scramble_multiplier = 52845;
   uint16_t scramble_addend = 22719;
   std::optional<uint16_t> scramble_default_key;

@@ -1,5 +1,6 @@
 #include "msgserver/control_view.h"
 
+#include "common/codepage.h"
 #include "common/notice.h"
 #include "msgserver/server_texts.h"
 
@@ -16,6 +17,11 @@ void HeadlessControlView::Show(const ControlModel& before, const ControlModel& n
   ShowChangedLabel(before.process_label, now.process_label);
   ShowChangedLabel(before.state_label, now.state_label);
   ShowChangedLabel(before.count_label, now.count_label);
+  if (now.update_notice_open && !before.update_notice_open) {
+    std::string text;
+    for (std::string_view line : kUpdateNoticeLines) text += (text.empty() ? "" : " ") + Ko(line);
+    ShowNotice(Ko(kUpdateNoticeCaption), text);
+  }
 }
 
 }  // namespace qmx::sv

@@ -20,6 +20,11 @@ struct ControlModel {
   // "Complete" from the updater enables the File menu's stop and restart
   // whatever the state, until the next state is applied.
   bool file_stop_restart_forced = false;
+  // The twice-daily check found an update: the tray menu offers the update
+  // command whatever the state, until the next state is applied.
+  bool tray_update_forced = false;
+  // The update notice window (TfmUpdateInfo) is open.
+  bool update_notice_open = false;
   bool window_visible = true;
   bool may_close = false;
 
@@ -34,7 +39,8 @@ class ControlView {
 };
 
 // Without a window: every label text that changes to a non-empty text is one
-// notice line titled with the program's title.
+// notice line titled with the program's title; the update notice, when it
+// opens, is one line with its caption.
 class HeadlessControlView : public ControlView {
  public:
   void Show(const ControlModel& before, const ControlModel& now) override;

@@ -23,19 +23,11 @@ struct CurlCleanup {
 };
 using CurlHandle = std::unique_ptr<CURL, CurlCleanup>;
 
-struct Answer {
-  std::string body;
-  size_t limit = 0;
-};
-
-// Returning less than was offered aborts the transfer, which is how an
-// answer past the bound ends the call instead of filling memory.
-size_t CollectAnswer(char* data, size_t size, size_t count, void* user) {
-  auto* answer = static_cast<Answer*>(user);
+// Returning less than was offered aborts the transfer: how a sink refusing a
+// piece ends the call.
+size_t PassToSink(char* data, size_t size, size_t count, void* user) {
   const size_t bytes = size * count;
-  if (bytes > answer->limit - answer->body.size()) return 0;
-  answer->body.append(data, bytes);
-  return bytes;
+  return (*static_cast<const MakerSite::Sink*>(user))(std::string_view(data, bytes)) ? bytes : 0;
 }
 
 std::string Escaped(CURL* handle, const std::string& text) {
@@ -72,14 +64,30 @@ std::optional<std::string> MakerSite::PostForm(std::string_view path,
 }
 
 std::optional<std::string> MakerSite::Call(std::string_view path, const FormFields* form) const {
-  if (address_.empty()) return std::nullopt;
+  std::string body;
+  // An answer past the bound ends the call instead of filling memory.
+  const Sink collect = [&body, limit = limits_.max_answer_bytes](std::string_view piece) {
+    if (piece.size() > limit - body.size()) return false;
+    body.append(piece);
+    return true;
+  };
+  if (!Perform(path, form, collect, true)) return std::nullopt;
+  return body;
+}
+
+bool MakerSite::Download(std::string_view path, const Sink& sink) const {
+  return Perform(path, nullptr, sink, false);
+}
+
+bool MakerSite::Perform(std::string_view path, const FormFields* form, const Sink& sink,
+                        bool whole_call_limit) const {
+  if (address_.empty()) return false;
   InitCurlOnce();
   CurlHandle handle(curl_easy_init());
-  if (!handle) return std::nullopt;
+  if (!handle) return false;
   CURL* curl = handle.get();
 
   const std::string url = address_ + std::string(path);
-  Answer answer{.body = {}, .limit = limits_.max_answer_bytes};
   std::string form_body;
   bool set = curl_easy_setopt(curl, CURLOPT_URL, url.c_str()) == CURLE_OK &&
              curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kAllowedSchemes) == CURLE_OK &&
@@ -90,26 +98,31 @@ std::optional<std::string> MakerSite::Call(std::string_view path, const FormFiel
              curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
              curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                               static_cast<long>(limits_.connect_timeout.count())) == CURLE_OK &&
-             curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
-                              static_cast<long>(limits_.call_timeout.count())) == CURLE_OK &&
              curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L) == CURLE_OK &&
-             // Refuses an announced length past the bound before any byte arrives.
-             curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
-                              static_cast<curl_off_t>(limits_.max_answer_bytes)) == CURLE_OK &&
-             curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CollectAnswer) == CURLE_OK &&
-             curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer) == CURLE_OK;
+             curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &PassToSink) == CURLE_OK &&
+             curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
+  if (set && whole_call_limit) {
+    set = curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+                           static_cast<long>(limits_.call_timeout.count())) == CURLE_OK &&
+          // Refuses an announced length past the bound before any byte arrives.
+          curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                           static_cast<curl_off_t>(limits_.max_answer_bytes)) == CURLE_OK;
+  } else if (set) {
+    set = curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
+          curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
+                           static_cast<long>(limits_.download_stall.count())) == CURLE_OK;
+  }
   if (set && form != nullptr) {
     form_body = FormBody(curl, *form);
     set = curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
                            static_cast<curl_off_t>(form_body.size())) == CURLE_OK &&
           curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form_body.c_str()) == CURLE_OK;
   }
-  if (!set || curl_easy_perform(curl) != CURLE_OK) return std::nullopt;
+  if (!set || curl_easy_perform(curl) != CURLE_OK) return false;
 
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  if (status < 200 || status > 299) return std::nullopt;
-  return std::move(answer.body);
+  return status >= 200 && status <= 299;
 }
 
 }  // namespace qmx::sv

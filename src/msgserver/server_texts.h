@@ -25,6 +25,16 @@ inline constexpr std::string_view kTextRestartFailed =
 inline constexpr std::string_view kTextUsersConnected =
     "접속 중인 사용자가 있어 종료할 수 없습니다.";
 
+// The update hand-over and the update notice window (TfmUpdateInfo).
+inline constexpr std::string_view kTextUpdaterInitFailed =
+    "업데이트 프로그램 초기화에 실패 했습니다. 다시 업데이트 하여 주세요.";
+inline constexpr std::string_view kUpdateNoticeCaption = "   업데이트 알림";
+inline constexpr std::string_view kUpdateNoticeLines[] = {
+    "서버 프로그램을 업데이트 하여야 합니다.",
+    "클라이언트 프로그램 사용을 중지하고",
+    "업데이트를 실행 하여야 합니다.",
+};
+
 // Address publication refusals, by rtn.
 inline constexpr std::string_view kTextRtn201 = "외부아이피가 없습니다.";
 inline constexpr std::string_view kTextRtn202 = "외부아이피가 등록되어 있지 않습니다.";
@@ -54,6 +64,7 @@ inline constexpr std::string_view kLabelRunning = "서버가 작동 중 입니�
 inline constexpr std::string_view kLabelStopped = "서버가 정지되어 있습니다.";
 inline constexpr std::string_view kLabelUpdating = "서버 업데이트 중입니다.";
 inline constexpr std::string_view kLabelClosing = "서버를 종료합니다.";
+inline constexpr std::string_view kLabelUpdaterInit = "업데이트를 초기화 합니다.";
 // lb_cnt: kLabelCountBefore, the count in decimal, kLabelCountAfter.
 inline constexpr std::string_view kLabelCountBefore = "현재 ";
 inline constexpr std::string_view kLabelCountAfter = "명이 접속 중입니다.";

@@ -100,7 +100,7 @@ void SvQmxApp::Build(const StartArguments& arguments) {
                                    fields.Set("scTime", sc_time);
                                    db_->SendToDsQMX(requests_, "DBUse", "getTimeMessage", fields);
                                  },
-                             .update_check = [this] { TwiceDailyUpdateCheck(); }});
+                             .update_check = [this] { control_->TwiceDailyCheck(); }});
   judg_request_ = std::make_shared<JudgDataRequest>([this] { timed_->JudgDataChangeFailed(); });
   timer_ = std::make_unique<SecondTimer>(main_thread_, [this] { Tick(); });
   control_ = std::make_unique<SvControl>(
@@ -116,6 +116,7 @@ void SvQmxApp::Build(const StartArguments& arguments) {
                    .requests = requests_,
                    .db = *db_,
                    .site = *site_,
+                   .update_public_key = settings_.update_public_key,
                    .settings = RecClass(),
                    .view = view_,
                    .enable_timer = [this](bool enabled) { timer_->SetEnabled(enabled); },
@@ -142,6 +143,11 @@ std::string SvQmxApp::ControlCommand(const std::string& word) {
   if (EqualsIgnoreAsciiCase(word, "status")) return control_->StatusText();
   std::optional<Command> command = CommandNamed(word);
   if (!command) return "ERROR unknown command";
+  // The tool's update is the tray's entry: where no check has offered it
+  // yet, it looks for an update first, as the noon check does.
+  if (*command == Command::kUpdate && !IsOffered(control_->Model().window_state, *command)) {
+    control_->OfferUpdateIfNeeded();
+  }
   if (!control_->Run(*command)) {
     return "ERROR not offered in the window state " +
            std::string(NameOf(control_->Model().window_state));

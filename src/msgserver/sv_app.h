@@ -51,9 +51,6 @@ class SvQmxApp {
   std::string ControlCommand(const std::string& word);
   void SendJudgDataChange();
   void Tick();
-  // The twice-daily update check arrives with the updater; until then the
-  // timer's noon and 18:00 marks call this and nothing happens.
-  void TwiceDailyUpdateCheck() {}
   void ReleaseForSuccessor();
   void Shutdown();
 

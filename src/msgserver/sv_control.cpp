@@ -18,9 +18,7 @@ namespace {
 constexpr std::string_view kCopyDataClose = "Close";
 constexpr std::string_view kCopyDataComplete = "Complete";
 constexpr std::string_view kDatabaseServerProgram = "DsQMX";
-// Until the updater takes over, a needed update is announced with the first
-// line of the update notice and the start goes on.
-constexpr std::string_view kTextUpdateNeeded = "서버 프로그램을 업데이트 하여야 합니다.";
+constexpr std::string_view kRemoteListPath = "QMX.SV";
 
 std::string CountLabel(int count) {
   return Ko(kLabelCountBefore) + std::to_string(count) + Ko(kLabelCountAfter);
@@ -48,6 +46,7 @@ void SvControl::ApplyState(WindowState state) {
     const WindowStateRow& row = RowOf(state);
     model.window_state = state;
     model.file_stop_restart_forced = false;
+    model.tray_update_forced = false;
     model.state_label = Ko(row.state_label);
     if (row.clears_count_label) model.count_label.clear();
   });
@@ -65,7 +64,11 @@ void SvControl::HideProgress() {
 }
 
 void SvControl::Notice(std::string_view utf8_text) {
-  ShowNotice(std::string(kProgramTitle), Ko(utf8_text));
+  NoticeText(Ko(utf8_text));
+}
+
+void SvControl::NoticeText(const std::string& cp949_text) {
+  ShowNotice(std::string(kProgramTitle), cp949_text);
 }
 
 // The count is read again on the main thread: reports of two connection
@@ -142,21 +145,22 @@ void SvControl::Publish() {
 void SvControl::CompleteStart() {
   SetProcess(kLabelCheckingTarvo);
   TUpFile changes;
-  const TUpFile local =
-      LoadLocalUpdateList(parts_.program_folder.parent_path() / "Data" / "QMX.SV");
-  switch (CompareUpdateLists(local, parts_.site, changes)) {
+  UpdateSource source(parts_.site, parts_.update_public_key);
+  FetchFailure failure = FetchFailure::kNone;
+  switch (
+      CompareUpdateLists(LoadLocalUpdateList(Places().LocalList()), source, changes, &failure)) {
     case UpdateOutcome::kNoUpdate:
-      if (DbReady()) {
-        SetProcess(kLabelCheckingUsers);
-        LoadDirectory(TgetBuddy::kStartNormal);
-      } else {
-        FinishStart(WindowState::kStart, false);
-      }
+      ContinueWithoutUpdate();
       return;
     case UpdateOutcome::kUpdateNeeded:
-      Notice(kTextUpdateNeeded);
-      [[fallthrough]];
+      HandOver(source, changes);
+      return;
     case UpdateOutcome::kListUnreadable:
+      // A list that was refused, not just missing: the administrator must
+      // learn why no update will ever be installed.
+      if (failure != FetchFailure::kNotFetched) {
+        NoticeText(FetchFailureText(failure, kRemoteListPath));
+      }
       if (DbReady()) {
         LoadDirectory(TgetBuddy::kStartListUnreadable);
       } else {
@@ -164,6 +168,68 @@ void SvControl::CompleteStart() {
       }
       return;
   }
+}
+
+void SvControl::ContinueWithoutUpdate() {
+  if (DbReady()) {
+    SetProcess(kLabelCheckingUsers);
+    LoadDirectory(TgetBuddy::kStartNormal);
+  } else {
+    FinishStart(WindowState::kStart, false);
+  }
+}
+
+// The updater's own new version is fetched here, since it cannot replace
+// itself; the window is hidden while the updater works.
+void SvControl::HandOver(UpdateSource& source, const TUpFile& changes) {
+  ApplyState(WindowState::kUpdate);
+  parts_.state.Set(kStateSvUpdate);
+  const int updater = UpdaterEntryIndex(changes);
+  if (updater >= 0) {
+    SetProcess(kLabelUpdaterInit);
+    const FetchFailure failure = RenewUpdater(changes, updater, source, Places());
+    if (failure != FetchFailure::kNone) {
+      HandOverFailed(FetchFailureText(failure, SitePathOf(changes.Items[updater])));
+      return;
+    }
+    if (changes.Items.Count() < 2) {
+      ContinueWithoutUpdate();
+      return;
+    }
+    Update([](ControlModel& model) { model.window_visible = false; });
+  }
+  if (StartUpdater(changes, Places(), platform::OwnWindowHandle(), parts_.dsqmx_window).empty()) {
+    HandOverFailed(FetchFailureText(FetchFailure::kNotWritten, "Temp"));
+  }
+}
+
+// The update command stays offered, so the administrator can try again.
+void SvControl::HandOverFailed(const std::string& reason_cp949) {
+  ApplyState(WindowState::kUpdateUse);
+  HideProgress();
+  Update([](ControlModel& model) { model.window_visible = true; });
+  parts_.state.Set(db_state_);
+  NoticeText(reason_cp949);
+  Notice(kTextUpdaterInitFailed);
+}
+
+void SvControl::TwiceDailyCheck() {
+  if (OfferUpdateIfNeeded()) Update([](ControlModel& model) { model.update_notice_open = true; });
+}
+
+bool SvControl::OfferUpdateIfNeeded() {
+  TUpFile changes;
+  UpdateSource source(parts_.site, parts_.update_public_key);
+  if (CompareUpdateLists(LoadLocalUpdateList(Places().LocalList()), source, changes) !=
+      UpdateOutcome::kUpdateNeeded) {
+    return false;
+  }
+  Update([](ControlModel& model) { model.tray_update_forced = true; });
+  return true;
+}
+
+void SvControl::CloseUpdateNotice() {
+  Update([](ControlModel& model) { model.update_notice_open = false; });
 }
 
 void SvControl::LoadDirectory(int start_mode) {
@@ -201,8 +267,9 @@ void SvControl::FinishStart(WindowState state, bool unreadable_list) {
 // --- commands ------------------------------------------------------------------
 
 bool SvControl::Run(Command command) {
-  const bool forced = model_.file_stop_restart_forced &&
-                      (command == Command::kStop || command == Command::kRestart);
+  const bool forced = (model_.file_stop_restart_forced &&
+                       (command == Command::kStop || command == Command::kRestart)) ||
+                      (model_.tray_update_forced && command == Command::kUpdate);
   if (shutting_down_ || !(forced || IsOffered(model_.window_state, command))) return false;
   switch (command) {
     case Command::kStart:

@@ -21,6 +21,7 @@
 #include "msgserver/message_port.h"
 #include "msgserver/server_state.h"
 #include "msgserver/t_request.h"
+#include "msgserver/update_hand_over.h"
 #include "msgserver/user_directory.h"
 #include "msgserver/window_state.h"
 #include "net/main_thread.h"
@@ -41,6 +42,7 @@ struct ControlParts {
   std::shared_ptr<TRequest> requests;
   DbLink& db;
   const MakerSite& site;
+  std::string update_public_key;  // hex; empty: no update is trusted
   TrecClass& settings;
   ControlView& view;
   // Timer1 on or off.
@@ -76,6 +78,14 @@ class SvControl {
   void OnCopyData(std::string_view text);
   // The end of the session (SIGTERM, SIGINT): the shutdown sequence.
   void ShutDown();
+  // The timer's noon and 18:00 marks: a needed update enables the tray's
+  // update entry and opens the update notice.
+  void TwiceDailyCheck();
+  // Compares the update lists; when an update is needed, the tray's update
+  // entry is enabled and true returned.
+  bool OfferUpdateIfNeeded();
+  // The update notice's close button (its update button runs kUpdate first).
+  void CloseUpdateNotice();
   // DbCreate from a client: the office database now exists.
   void DatabaseCreated();
   // ClientCount changed (any thread).
@@ -93,11 +103,16 @@ class SvControl {
   void HideProgress();
   void Update(const std::function<void(ControlModel&)>& change);
   void Notice(std::string_view utf8_text);
+  void NoticeText(const std::string& cp949_text);
 
   bool EnsurePortOpen();
   bool CheckReachability();
   void Publish();
   void CompleteStart();
+  void ContinueWithoutUpdate();
+  void HandOver(UpdateSource& source, const TUpFile& changes);
+  void HandOverFailed(const std::string& reason_cp949);
+  UpdatePlaces Places() const { return UpdatePlaces{parts_.program_folder}; }
   void LoadDirectory(int start_mode);
   void DirectoryLoaded(const FieldList& reply);
   void DirectoryFailed();

@@ -12,8 +12,9 @@ TUpFile LoadLocalUpdateList(const std::filesystem::path& file) {
   return list;
 }
 
-UpdateOutcome CompareUpdateLists(const TUpFile& local, const MakerSite& site, TUpFile& changes) {
-  const std::optional<std::string> bytes = site.Get(std::string(kPathExecute) + "QMX.SV");
+UpdateOutcome CompareUpdateLists(const TUpFile& local, UpdateSource& source, TUpFile& changes,
+                                 FetchFailure* failure) {
+  const std::optional<std::string> bytes = source.FetchList(failure);
   if (!bytes) return UpdateOutcome::kListUnreadable;
   // Bytes that do not read as a list leave it empty, so nothing is updated.
   TUpFile remote;

@@ -5,13 +5,13 @@
 #include <filesystem>
 
 #include "common/up_file.h"
-#include "msgserver/maker_site.h"
+#include "msgserver/update_source.h"
 
 namespace qmx::sv {
 
 enum class UpdateOutcome {
   kNoUpdate = 100,
-  kListUnreadable = 101,  // the remote list could not be fetched
+  kListUnreadable = 101,  // the remote list could not be fetched or was refused
   kUpdateNeeded = 102,
 };
 
@@ -20,7 +20,10 @@ TUpFile LoadLocalUpdateList(const std::filesystem::path& file);
 
 // Fills `changes` with a copy (uFileKind left empty) of every remote item
 // that the local list lacks by uFileName or whose uFileVer differs as text.
-// A fetched list that does not read as an update list counts as empty.
-UpdateOutcome CompareUpdateLists(const TUpFile& local, const MakerSite& site, TUpFile& changes);
+// A fetched list that does not read as an update list counts as empty. A
+// list that cannot be fetched or fails its signature check gives
+// kListUnreadable, with the reason in `failure` when it is given.
+UpdateOutcome CompareUpdateLists(const TUpFile& local, UpdateSource& source, TUpFile& changes,
+                                 FetchFailure* failure = nullptr);
 
 }  // namespace qmx::sv

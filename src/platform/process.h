@@ -33,4 +33,8 @@ void RaiseOpenFileLimit();
 // office's data. Programs it starts inherit the rule.
 void KeepNewFilesPrivate();
 
+// Whether standard output is a terminal, where a progress line can be
+// rewritten in place (not a file or a pipe).
+bool StandardOutputIsTerminal();
+
 }  // namespace qmx::platform

@@ -20,6 +20,9 @@ namespace {
 constexpr std::string_view kInstanceName = "DsQMX";
 constexpr std::string_view kMessageServer = "SvQMX";
 constexpr std::string_view kCloseCommand = "Close";
+// From the updater, when it finds this program running without the message
+// server (which an update did not replace): start the message server again.
+constexpr std::string_view kStartMessageServerCommand = "ExcuteSv";
 const char* const kMySqlStopped =
     "MySql 서버의 작동이 중지되어 있습니다. MySql 서버를 작동한 후 다시 실행하세요.";
 
@@ -80,8 +83,9 @@ bool DsQmxApp::Start(int& exit_code) {
         packet->Dispatch(std::move(connection), request, std::move(upload));
       });
   server_->Activate(static_cast<uint16_t>(RecClass().DbServerPort()));
-  ShellStart(kMessageServer, context->program_folder.string(),
-             "ShowSv " + std::to_string(window_->Handle()) + " " + start_state);
+  program_folder_ = context->program_folder;
+  message_server_arguments_ = "ShowSv " + std::to_string(window_->Handle()) + " " + start_state;
+  StartMessageServer();
   return true;
 }
 
@@ -135,9 +139,20 @@ std::string DsQmxApp::OnWindowFrame(uint32_t number, const std::string& text) {
   return {};
 }
 
-// Any other text is ignored, as the message server's protocol says.
+// "Close" and "ExcuteSv"; any other text is ignored, as the message
+// server's protocol says.
 void DsQmxApp::OnCopyData(const std::string& text) {
-  if (text == kCloseCommand) Close();
+  if (text == kCloseCommand) {
+    Close();
+  } else if (text == kStartMessageServerCommand) {
+    // A message server that already runs holds its instance lock, and the
+    // second one ends at once.
+    StartMessageServer();
+  }
+}
+
+void DsQmxApp::StartMessageServer() {
+  ShellStart(kMessageServer, program_folder_.string(), message_server_arguments_);
 }
 
 void DsQmxApp::Close() {

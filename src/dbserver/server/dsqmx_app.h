@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,7 @@ class DsQmxApp {
   std::shared_ptr<DbServerContext> MakeContext(std::string& start_state, int& exit_code);
   std::string OnWindowFrame(uint32_t number, const std::string& text);
   void OnCopyData(const std::string& text);
+  void StartMessageServer();
   void Close();
   void Shutdown();
 
@@ -51,6 +53,9 @@ class DsQmxApp {
   // Shared with the workers, which record the logins they answered.
   std::shared_ptr<LogonFacts> logon_facts_ = std::make_shared<LogonFacts>();
   std::unique_ptr<platform::InstanceLock> lock_;
+  // The message server's arguments: our window and the database's state.
+  std::string message_server_arguments_;
+  std::filesystem::path program_folder_;
   std::unique_ptr<platform::SignalWatcher> signals_;
   std::unique_ptr<platform::WindowEndpoint> window_;
   std::unique_ptr<IsamStore> isam_;

@@ -83,6 +83,7 @@ DsQmxInstallation::DsQmxInstallation(const DsQmxSettings& settings)
   LinkStagedProgram("DsQMX");
   if (settings.real_message_server) {
     LinkStagedProgram("SvQMX");
+    LinkStagedProgram("UpSvQMX");
   } else if (settings.message_server) {
     WriteFile(Bin() / "SvQMX", kStandInMessageServer);
     fs::permissions(Bin() / "SvQMX", fs::perms::owner_all);

@@ -18,6 +18,7 @@
 #include "sql/office_tables.h"
 #include "sql/sql_text.h"
 #include "test_support.h"
+#include "tools/release_folder.h"
 
 namespace qmx::testing {
 namespace {
@@ -28,9 +29,7 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view kOfficeDatabase = "dataqmb";
 
-void WriteUpdateList(const fs::path& file,
-                     const std::vector<std::pair<std::string, std::string>>& files) {
-  TUpFile list;
+void AddItems(TUpFile& list, const std::vector<std::pair<std::string, std::string>>& files) {
   for (const auto& [name, version] : files) {
     TUpFileItem& item = list.Items.Add();
     item.uType = "1";
@@ -38,6 +37,12 @@ void WriteUpdateList(const fs::path& file,
     item.uFileVer = version;
     item.uFileSize = 1000;
   }
+}
+
+void WriteUpdateList(const fs::path& file,
+                     const std::vector<std::pair<std::string, std::string>>& files) {
+  TUpFile list;
+  AddItems(list, files);
   list.FileName = file.string();
   list.SaveToFile();
 }
@@ -54,7 +59,7 @@ bool WaitUntil(std::chrono::milliseconds limit, Ready ready) {
 
 DsQmxSettings InstallationSettings(const SvQmxOptions& options, const PrivateMariaDb& server,
                                    uint16_t message_port, const std::string& site,
-                                   const fs::path& user_files) {
+                                   const fs::path& user_files, const std::string& public_key) {
   DsQmxSettings settings{.local_db = options.db_state != "DBNone",
                          .dispatch_pause_ms = 0,
                          .server = {{"LocalUser", "root"},
@@ -63,7 +68,8 @@ DsQmxSettings InstallationSettings(const SvQmxOptions& options, const PrivateMar
                                     // Not beside the office database, which the
                                     // tests drop.
                                     {"UserFileFolder", user_files.string()},
-                                    {"MessageLoginHours", std::to_string(options.login_hours)}},
+                                    {"MessageLoginHours", std::to_string(options.login_hours)},
+                                    {"UpdatePublicKey", public_key}},
                          .real_message_server = true,
                          .common = {{"SvPort", std::to_string(message_port)}}};
   for (const auto& entry : options.server) settings.server.push_back(entry);
@@ -84,12 +90,12 @@ SvQmxSystem::SvQmxSystem(SvQmxOptions options)
   StartSite(options);
   const std::string site =
       "http://127.0.0.1:" + std::string(Trim(test::ReadTextFile(site_folder_ / "port")));
-  installation_ = std::make_unique<DsQmxInstallation>(
-      InstallationSettings(options, server_, message_port_, site, site_folder_ / "UserFile"));
+  const std::string public_key = options.update_key ? MakeReleaseKey(KeyFile()) : "";
+  installation_ = std::make_unique<DsQmxInstallation>(InstallationSettings(
+      options, server_, message_port_, site, site_folder_ / "UserFile", public_key));
   const fs::path root = installation_->Root();
   WriteUpdateList(root / "Data" / "QMX.SV", options.installed_files);
-  if (options.offered_files)
-    WriteUpdateList(site_folder_ / "Execute" / "QMX.SV", *options.offered_files);
+  PublishRelease(options);
   if (options.published_before) {
     // What SvQMX will find: this machine's addresses as the site answers.
     setenv("TARVO_REGISTRY", (root / "registry.ini").c_str(), 1);
@@ -118,6 +124,40 @@ SvQmxSystem::~SvQmxSystem() {
   } catch (const std::exception& error) {
     ADD_FAILURE() << "dropping the office database: " << error.what();
   }
+}
+
+void SvQmxSystem::PublishRelease(const SvQmxOptions& options) {
+  if (!options.offered_files) return;
+  TUpFile list;
+  AddItems(list, *options.offered_files);
+  for (const ReleaseFile& file : options.release_files) {
+    TUpFileItem& item = list.Items.Add();
+    item.uType = "1";
+    item.uDir = file.dir;
+    item.uFileName = file.name;
+    item.uFileVer = file.version;
+    item.uFileSize = static_cast<double>(file.content.size());
+    const fs::path path = ReleaseFolder() / file.dir / file.name;
+    fs::create_directories(path.parent_path());
+    test::WriteTextFile(path, file.content);
+    if (file.executable) fs::permissions(path, fs::perms::owner_exec, fs::perm_options::add);
+  }
+  list.FileName = (ReleaseFolder() / "QMX.SV").string();
+  list.SaveToFile();
+  if (options.update_key) SignRelease();
+}
+
+void SvQmxSystem::SignRelease() const {
+  SignReleaseFolder(ReleaseFolder(), KeyFile());
+}
+
+std::vector<std::pair<std::string, std::string>> SvQmxSystem::InstalledList() const {
+  TUpFile list;
+  list.FileName = (installation_->Root() / "Data" / "QMX.SV").string();
+  list.LoadFromFile();
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const TUpFileItem& item : list.Items) files.emplace_back(item.uFileName, item.uFileVer);
+  return files;
 }
 
 void SvQmxSystem::CreateOfficeDatabase() {

@@ -28,6 +28,16 @@ struct SvQmxUser {
   std::string postion;    // UTF-8
 };
 
+// A file of the site's release: served under /Execute/<dir>/<name> and named
+// in the offered list with its real size.
+struct ReleaseFile {
+  std::string dir;
+  std::string name;
+  std::string version;
+  std::string content;
+  bool executable = false;
+};
+
 struct SvQmxOptions {
   // The DbState that DsQMX hands over: "OK" (the office database exists),
   // "DBNone" (LocalDB off) or "DBCreateError" (no office database).
@@ -44,6 +54,11 @@ struct SvQmxOptions {
   std::vector<std::pair<std::string, std::string>> installed_files{};
   std::optional<std::vector<std::pair<std::string, std::string>>> offered_files =
       std::vector<std::pair<std::string, std::string>>{};
+  // Real files of the release, after the offered_files entries in the list.
+  std::vector<ReleaseFile> release_files{};
+  // The release is signed with a key of the site's and the installation
+  // trusts that key; false: no key is set at all.
+  bool update_key = true;
   // [Server] MessageLoginHours: 0 takes logins on trust.
   int login_hours = 0;
   std::vector<std::pair<std::string, std::string>> server{};
@@ -86,8 +101,19 @@ class SvQmxSystem {
   // Adds a user to the office database.
   void AddUser(const SvQmxUser& user);
 
+  // The site's release folder (served under /Execute/).
+  std::filesystem::path ReleaseFolder() const { return site_folder_ / "Execute"; }
+  // Signs the release folder as it is now.
+  void SignRelease() const;
+  // Publishes a new release: the offered list of `options` with its release
+  // files, signed when options.update_key is set.
+  void PublishRelease(const SvQmxOptions& options);
+  // The installed update list (Data/QMX.SV) as (file name, version) pairs.
+  std::vector<std::pair<std::string, std::string>> InstalledList() const;
+
  private:
   void StartSite(const SvQmxOptions& options);
+  std::filesystem::path KeyFile() const { return site_folder_ / "release.key"; }
   void WriteSiteConfig();
   void CreateOfficeDatabase();
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "running_site.h"
+#include "signed_site.h"
 #include "test_support.h"
 
 namespace qmx::sv {
@@ -60,13 +60,17 @@ class CompareTest : public ::testing::Test {
     TUpFile file = remote;
     file.FileName = (site_.ExecuteFolder() / "QMX.SV").string();
     file.SaveToFile();
+    site_.Sign();
   }
 
-  UpdateOutcome Compare(const TUpFile& local, TUpFile& changes) const {
-    return CompareUpdateLists(local, MakerSite(site_.Address(), kQuick), changes);
+  UpdateOutcome Compare(const TUpFile& local, TUpFile& changes,
+                        FetchFailure* failure = nullptr) const {
+    const MakerSite site(site_.Address(), kQuick);
+    UpdateSource source(site, site_.PublicKey());
+    return CompareUpdateLists(local, source, changes, failure);
   }
 
-  test::RunningSite site_;
+  test::SignedSite site_;
 };
 
 TEST_F(CompareTest, ChangeListHoldsNewAndDifferentRemoteFiles) {
@@ -122,6 +126,7 @@ TEST_F(CompareTest, ChangeListHoldsNewAndDifferentRemoteFiles) {
 
 TEST_F(CompareTest, UnreadableRemoteListCountsAsEmpty) {
   test::WriteTextFile(site_.ExecuteFolder() / "QMX.SV", "<html>not a list</html>");
+  site_.Sign();
   TUpFile changes;
   EXPECT_EQ(Compare(List({{"SvQMX", "1.0"}}), changes), UpdateOutcome::kNoUpdate);
   EXPECT_EQ(changes.Items.Count(), 0);
@@ -130,6 +135,20 @@ TEST_F(CompareTest, UnreadableRemoteListCountsAsEmpty) {
 TEST_F(CompareTest, MissingRemoteListIsUnreadable) {
   TUpFile changes;
   EXPECT_EQ(Compare(List({{"SvQMX", "1.0"}}), changes), UpdateOutcome::kListUnreadable);
+}
+
+// A list changed after signing would otherwise hand the updater files of
+// the site's choosing.
+TEST_F(CompareTest, ListChangedAfterSigningIsRefused) {
+  OfferList(List({{"SvQMX", "2.0"}}));
+  TUpFile tampered = List({{"SvQMX", "9.9"}, {"evil", "1"}});
+  tampered.FileName = (site_.ExecuteFolder() / "QMX.SV").string();
+  tampered.SaveToFile();
+  TUpFile changes;
+  FetchFailure failure = FetchFailure::kNone;
+  EXPECT_EQ(Compare(List({{"SvQMX", "1.0"}}), changes, &failure), UpdateOutcome::kListUnreadable);
+  EXPECT_EQ(failure, FetchFailure::kMismatch);
+  EXPECT_EQ(changes.Items.Count(), 0);
 }
 
 TEST(LoadLocalUpdateList, ReadsTheSavedListAndNothingWhenAbsent) {

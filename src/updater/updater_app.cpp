@@ -1,0 +1,113 @@
+#include "updater/updater_app.h"
+
+#include <exception>
+#include <filesystem>
+#include <iostream>
+
+#include "common/codepage.h"
+#include "common/notice.h"
+#include "common/server_settings.h"
+#include "platform/process.h"
+#include "platform/program_path.h"
+#include "updater/updater_texts.h"
+
+namespace qmx::up {
+namespace {
+
+constexpr std::string_view kInstanceName = "UpSvQMX";
+
+}  // namespace
+
+UpSvQmxApp::UpSvQmxApp() : main_thread_(std::make_shared<MainThread>()) {}
+
+UpSvQmxApp::~UpSvQmxApp() {
+  Shutdown();
+}
+
+int UpSvQmxApp::Run(const std::vector<std::string>& args) {
+  UpdaterOptions options;
+  try {
+    options = ParseUpdaterOptions(args);
+  } catch (const UpdaterUsageError& error) {
+    std::cerr << "UpSvQMX: " << error.what() << "\n" << UpdaterUsage();
+    return 2;
+  }
+  if (options.help) {
+    std::cout << UpdaterUsage();
+    return 0;
+  }
+  try {
+    lock_ = platform::InstanceLock::TryAcquire(kInstanceName);
+    if (!lock_) {
+      std::cerr << "UpSvQMX: another updater is running\n";
+      return 1;
+    }
+    platform::KeepNewFilesPrivate();
+    // Before any other thread: they inherit the blocked signals.
+    signals_ = std::make_unique<platform::SignalWatcher>([this] {
+      main_thread_->Post([this] {
+        interrupted_ = true;
+        control_->Stop();
+        main_thread_->Quit();
+      });
+    });
+    Build(options);
+    main_thread_->Post([this, options] { Begin(options); });
+    main_thread_->Run();
+  } catch (const std::exception& error) {
+    ShowNotice(Ko(kProgramTitle), error.what());
+    Shutdown();
+    return 1;
+  }
+  const bool failed = interrupted_ || control_->Failed();
+  Shutdown();
+  return failed ? 1 : 0;
+}
+
+void UpSvQmxApp::Build(const UpdaterOptions& options) {
+  const ServerSettings settings = LoadServerSettings();
+  const std::filesystem::path program_folder = platform::ExecutableFolder();
+  // Downloads have no whole-call limit of their own, only a stall limit: a
+  // slow line does not fail a large program half-way.
+  site_ = std::make_unique<sv::MakerSite>(settings.maker_site);
+  source_ = std::make_unique<sv::UpdateSource>(*site_, settings.update_public_key);
+  servers_ = std::make_unique<PlatformServerPrograms>(program_folder, options.message_server,
+                                                      options.database_server);
+  view_ = std::make_unique<HeadlessUpdaterView>(std::cout, platform::StandardOutputIsTerminal());
+  control_ = std::make_unique<UpdaterControl>(
+      UpdaterParts{.main_thread = main_thread_,
+                   .folders = InstallationFolders::OfProgramFolder(program_folder),
+                   .source = *source_,
+                   .servers = *servers_,
+                   .view = *view_,
+                   .timings = options.timings,
+                   .settled = [this] { control_->RunServers(); },
+                   .closed = [this] { main_thread_->Quit(); }});
+}
+
+void UpSvQmxApp::Begin(const UpdaterOptions& options) {
+  if (options.rollback) {
+    control_->Rollback();
+  } else if (!control_->Start(options.hand_over_name)) {
+    if (options.check) {
+      control_->PressCheck();
+    } else {
+      control_->RunServers();
+    }
+  }
+}
+
+// The worker finishes its current file before the parts it uses go.
+void UpSvQmxApp::Shutdown() {
+  main_thread_->Quit();
+  if (control_) control_->Stop();
+  control_.reset();
+  view_.reset();
+  servers_.reset();
+  source_.reset();
+  site_.reset();
+  signals_.reset();
+  lock_.reset();
+}
+
+}  // namespace qmx::up
