@@ -130,8 +130,8 @@ if [[ "$maker_site" =~ ^http://127\.0\.0\.1:([0-9]+)$ ]]; then
     umask 077
     add_server_setting UpdatePublicKey "$public_key"
   fi
-  if [[ ! -f "$run/site/Execute/QMX.SV" ]]; then
-    cp "$repo/build/stage/Data/QMX.SV" "$run/site/Execute/QMX.SV"
+  [[ -f "$run/site/Execute/QMX.SV" ]] || cp "$repo/build/stage/Data/QMX.SV" "$run/site/Execute/QMX.SV"
+  if [[ ! -f "$run/site/Execute/QMX.SV.manifest" ]]; then
     "$bin/qmx-release" sign "$run/site/Execute" "$run/site/release.key"
   fi
   "$bin/qmx-site" --port "${BASH_REMATCH[1]}" --record "$run/site/publications" \
@@ -139,7 +139,6 @@ if [[ "$maker_site" =~ ^http://127\.0\.0\.1:([0-9]+)$ ]]; then
   site_pid=$!
 fi
 
-dsqmx_pid=""
 svqmx_pid() {  # the SvQMX whose window is in our run folder
   local socket pid
   for socket in "$TARVO_RUN_DIR"/win-*.sock; do
@@ -149,16 +148,35 @@ svqmx_pid() {  # the SvQMX whose window is in our run folder
   done
   return 1
 }
+# This installation's running programs, one "pid name" a line. DsQMX is not
+# always the one we started: the restart command and updates start a new one
+# (and a replaced program shows as "... (deleted)").
+running_programs() {
+  local exe path name
+  for exe in /proc/[0-9]*/exe; do
+    path=$(readlink "$exe" 2>/dev/null) || continue
+    name=${path#"$bin"/}
+    name=${name% (deleted)}
+    case "$name" in
+      DsQMX | SvQMX | UpSvQMX) exe=${exe#/proc/} && echo "${exe%/exe} $name" ;;
+    esac
+  done
+}
 # SvQMX's end runs its shutdown: it tells the clients, waits for them to
 # leave, and then tells DsQMX to end.
 stop_servers() {
   local pid
   if pid=$(svqmx_pid); then
     kill -TERM "$pid" 2>/dev/null || true
-  elif [[ -n "$dsqmx_pid" ]]; then
-    kill -TERM "$dsqmx_pid" 2>/dev/null || true
+  else
+    for pid in $(running_programs | awk '$2 == "DsQMX" { print $1 }'); do
+      kill -TERM "$pid" 2>/dev/null || true
+    done
   fi
-  if [[ -n "$dsqmx_pid" ]]; then wait "$dsqmx_pid" 2>/dev/null || true; fi
+  for _ in $(seq 1 900); do
+    running_programs | grep -q ' \(DsQMX\|SvQMX\)$' || return 0
+    sleep 0.1
+  done
 }
 start_servers() {
   "$bin/DsQMX" &
@@ -237,4 +255,6 @@ office's other user, chat on the message port and ask SvQMX how it stands:
 Offices and users: $bin/qmx-admin --help
 Ctrl-C stops SvQMX, DsQMX, the stand-in site and the private MariaDB server.
 TXT
-wait "$dsqmx_pid"
+# Until the servers end (close): a restart or an update replaces them, and
+# some program of the installation runs all the while.
+while [[ -n "$(running_programs)" ]]; do sleep 1; done

@@ -1,5 +1,6 @@
 #include "msgserver/update_hand_over.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "common/codepage.h"
@@ -9,14 +10,6 @@
 
 namespace qmx::sv {
 namespace {
-
-constexpr std::string_view kHandOverExtension = ".upt";
-
-// A list entry names a file, never a way out of its folder.
-bool IsPlainFileName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of("/\\") == std::string_view::npos;
-}
 
 void RecordUpdater(const TUpFileItem& updater, const UpdatePlaces& places) {
   TUpFile local = LoadLocalUpdateList(places.LocalList());
@@ -32,6 +25,17 @@ void RecordUpdater(const TUpFileItem& updater, const UpdatePlaces& places) {
 }
 
 }  // namespace
+
+std::string NewHandOverName() {
+  return NewGuidText() + std::string(kHandOverExtension);
+}
+
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+  });
+}
 
 std::filesystem::path UpdatePlaces::LocalList() const {
   return program_folder.parent_path() / "Data" / "QMX.SV";
@@ -60,7 +64,7 @@ FetchFailure RenewUpdater(const TUpFile& changes, int index, UpdateSource& sourc
 
 std::string StartUpdater(const TUpFile& changes, const UpdatePlaces& places,
                          platform::WindowHandle own_window, platform::WindowHandle dsqmx_window) {
-  const std::string name = NewGuidText() + std::string(kHandOverExtension);
+  const std::string name = NewHandOverName();
   TUpFile hand_over;
   hand_over.Items = changes.Items;
   hand_over.FileName = (places.TempFolder() / name).string();

@@ -14,6 +14,14 @@
 namespace qmx::sv {
 
 inline constexpr std::string_view kUpdaterProgram = "UpSvQMX";
+inline constexpr std::string_view kHandOverExtension = ".upt";
+
+// A name for a new hand-over file: a braced GUID and ".upt".
+std::string NewHandOverName();
+
+// Whether a list entry's name (UTF-8) names a file and never a way out of
+// its folder: not empty, ".", "..", without "/", "\\" or control characters.
+bool IsPlainFileName(std::string_view name);
 
 // The installation's places the hand-over uses.
 struct UpdatePlaces {

@@ -10,8 +10,8 @@
 namespace qmx::platform {
 
 // The permissions of files the programs install: their own account only.
-inline constexpr std::filesystem::perms kPrivateFile = std::filesystem::perms::owner_read |
-                                                       std::filesystem::perms::owner_write;
+inline constexpr std::filesystem::perms kPrivateFile =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 inline constexpr std::filesystem::perms kPrivateProgram =
     kPrivateFile | std::filesystem::perms::owner_exec;
 
@@ -24,13 +24,5 @@ void WriteFileDurably(const std::filesystem::path& target, std::string_view byte
 // Copies the file `source` to `target` the same way.
 void CopyFileDurably(const std::filesystem::path& source, const std::filesystem::path& target,
                      std::filesystem::perms mode = kPrivateFile);
-
-// Flushes the finished file `from` and renames it over `to` (both in one
-// file system), then flushes the folder of `to`. Throws std::system_error.
-void RenameDurably(const std::filesystem::path& from, const std::filesystem::path& to);
-
-// A name for a temporary file beside `target` that no other writer picks:
-// "<target name>.<random>.part" in the same folder.
-std::filesystem::path PartFileBeside(const std::filesystem::path& target);
 
 }  // namespace qmx::platform

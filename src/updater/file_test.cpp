@@ -36,7 +36,7 @@ CheckOutcome TFileTest::Run() {
   MeasureInstalledFiles();
   TUpFile changes = Compare(remote);
   if (changes.Items.Count() == 0) return {CheckResult::kSame, {}};
-  const std::string name = NewHandOverName();
+  const std::string name = sv::NewHandOverName();
   std::error_code ignored;
   fs::create_directories(folders_.WorkFolder(), ignored);
   changes.FileName = (folders_.WorkFolder() / name).string();

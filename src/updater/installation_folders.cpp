@@ -3,20 +3,13 @@
 #include <utility>
 
 #include "common/codepage.h"
-#include "common/guid.h"
+#include "msgserver/update_hand_over.h"
 
 namespace qmx::up {
 namespace {
 
-constexpr std::string_view kHandOverExtension = ".upt";
-
-bool IsPlainName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (const char c : name) {
-    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
-  }
-  return true;
-}
+using sv::IsPlainFileName;
+using sv::kHandOverExtension;
 
 // A code page 949 name as a path piece; nothing when it does not convert.
 std::optional<std::string> Utf8Of(std::string_view cp949) {
@@ -30,7 +23,7 @@ std::optional<std::string> Utf8Of(std::string_view cp949) {
 std::optional<std::filesystem::path> FileIn(const std::filesystem::path& folder,
                                             std::string_view cp949_name) {
   const std::optional<std::string> name = Utf8Of(cp949_name);
-  if (!name || !IsPlainName(*name)) return std::nullopt;
+  if (!name || !IsPlainFileName(*name)) return std::nullopt;
   return folder / *name;
 }
 
@@ -50,7 +43,7 @@ std::optional<std::filesystem::path> InstallationFolders::TargetOf(const TUpFile
   while (!rest.empty()) {
     const size_t slash = rest.find('/');
     const std::string_view piece = rest.substr(0, slash);
-    if (!IsPlainName(piece)) return std::nullopt;
+    if (!IsPlainFileName(piece)) return std::nullopt;
     folder /= piece;
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
     if (slash != std::string_view::npos && rest.empty()) return std::nullopt;
@@ -65,11 +58,7 @@ std::optional<std::filesystem::path> InstallationFolders::WorkCopyOf(
 
 bool IsHandOverName(std::string_view name) {
   return name.size() > kHandOverExtension.size() && name.ends_with(kHandOverExtension) &&
-         IsPlainName(name) && name.find("..") == std::string_view::npos;
-}
-
-std::string NewHandOverName() {
-  return NewGuidText() + std::string(kHandOverExtension);
+         IsPlainFileName(name) && name.find("..") == std::string_view::npos;
 }
 
 }  // namespace qmx::up

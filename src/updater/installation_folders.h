@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "common/up_file.h"
+#include "msgserver/update_hand_over.h"
 
 namespace qmx::up {
 
@@ -39,7 +40,5 @@ class InstallationFolders {
 // A hand-over file's name as the message server passes it: a bare name
 // ending in ".upt", without "/", "\\" or "..".
 bool IsHandOverName(std::string_view name);
-// A new hand-over file's name: a braced GUID and ".upt".
-std::string NewHandOverName();
 
 }  // namespace qmx::up

@@ -20,8 +20,19 @@ namespace fs = std::filesystem;
   throw std::system_error(errno, std::generic_category(), what + " " + path.string());
 }
 
-// Owns a descriptor; the part file it belongs to is removed unless Keep()
-// was called, so that a failure leaves nothing beside the target.
+// A name beside `target` that no other writer picks:
+// "<target name>.<random>.part".
+fs::path PartFileBeside(const fs::path& target) {
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, ".%016llx.part", static_cast<unsigned long long>(random()));
+  fs::path part = target;
+  part += suffix;
+  return part;
+}
+
+// Owns a descriptor; the part file it belongs to is removed unless it was
+// moved over its target, so that a failure leaves nothing beside the target.
 class PartFile {
  public:
   PartFile(fs::path path, fs::perms mode) : path_(std::move(path)) {
@@ -79,15 +90,6 @@ class PartFile {
 
 }  // namespace
 
-fs::path PartFileBeside(const fs::path& target) {
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".%016llx.part", static_cast<unsigned long long>(random()));
-  fs::path part = target;
-  part += suffix;
-  return part;
-}
-
 void WriteFileDurably(const fs::path& target, std::string_view bytes, fs::perms mode) {
   PartFile part(PartFileBeside(target), mode);
   part.Write(bytes);
@@ -111,18 +113,6 @@ void CopyFileDurably(const fs::path& source, const fs::path& target, fs::perms m
     part.Write(std::string_view(buffer.data(), static_cast<size_t>(got)));
   }
   part.MoveOver(target);
-}
-
-void RenameDurably(const fs::path& from, const fs::path& to) {
-  const int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) ThrowErrno("open", from);
-  const int result = fsync(fd);
-  const int error = errno;
-  close(fd);
-  if (result != 0)
-    throw std::system_error(error, std::generic_category(), "flush " + from.string());
-  if (rename(from.c_str(), to.c_str()) != 0) ThrowErrno("rename to " + to.string(), from);
-  PartFile::SyncFolderOf(to);
 }
 
 }  // namespace qmx::platform

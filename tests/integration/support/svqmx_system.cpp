@@ -78,6 +78,17 @@ DsQmxSettings InstallationSettings(const SvQmxOptions& options, const PrivateMar
 
 }  // namespace
 
+void AddReleaseItems(TUpFile& list, const std::vector<ReleaseFile>& files) {
+  for (const ReleaseFile& file : files) {
+    TUpFileItem& item = list.Items.Add();
+    item.uType = "1";
+    item.uDir = file.dir;
+    item.uFileName = file.name;
+    item.uFileVer = file.version;
+    item.uFileSize = static_cast<double>(file.content.size());
+  }
+}
+
 SvQmxSystem::SvQmxSystem(SvQmxOptions options)
     : server_(LoadPrivateMariaDb()),
       message_port_(FreeLoopbackPort()),
@@ -130,13 +141,8 @@ void SvQmxSystem::PublishRelease(const SvQmxOptions& options) {
   if (!options.offered_files) return;
   TUpFile list;
   AddItems(list, *options.offered_files);
+  AddReleaseItems(list, options.release_files);
   for (const ReleaseFile& file : options.release_files) {
-    TUpFileItem& item = list.Items.Add();
-    item.uType = "1";
-    item.uDir = file.dir;
-    item.uFileName = file.name;
-    item.uFileVer = file.version;
-    item.uFileSize = static_cast<double>(file.content.size());
     const fs::path path = ReleaseFolder() / file.dir / file.name;
     fs::create_directories(path.parent_path());
     test::WriteTextFile(path, file.content);
@@ -231,6 +237,15 @@ std::optional<long> SvQmxSystem::SvQmxPid(std::chrono::milliseconds limit) {
     return pid.has_value();
   });
   return pid;
+}
+
+std::optional<long> SvQmxSystem::NextSvQmxPid(long previous, std::chrono::milliseconds limit) {
+  std::optional<long> next;
+  WaitUntil(limit, [&] {
+    next = SvQmxPid(0ms);
+    return next && *next != previous;
+  });
+  return next && *next != previous ? next : std::nullopt;
 }
 
 std::optional<std::string> SvQmxSystem::Control(std::string_view word) {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/up_file.h"
 #include "dsqmx_process.h"
 #include "platform/child_process.h"
 #include "private_mariadb.h"
@@ -37,6 +38,9 @@ struct ReleaseFile {
   std::string content;
   bool executable = false;
 };
+
+// Appends an update-list item for each release file, with its real size.
+void AddReleaseItems(TUpFile& list, const std::vector<ReleaseFile>& files);
 
 struct SvQmxOptions {
   // The DbState that DsQMX hands over: "OK" (the office database exists),
@@ -86,6 +90,9 @@ class SvQmxSystem {
                      std::chrono::milliseconds limit = std::chrono::seconds(20));
   // Waits until the message port accepts connections.
   bool WaitForMessagePort(std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // The pid of an SvQMX other than `previous`, once one runs.
+  std::optional<long> NextSvQmxPid(long previous,
+                                   std::chrono::milliseconds limit = std::chrono::seconds(30));
   // Waits until process `pid` has ended.
   static bool WaitForEnd(long pid, std::chrono::milliseconds limit = std::chrono::seconds(20));
 

@@ -67,14 +67,7 @@ class SvQmxUpdaterTest : public ::testing::Test {
   // A hand-over file in Temp/ as SvQMX writes it; its bare name.
   std::string HandOver(const SvQmxSystem& system, const std::vector<ReleaseFile>& files) const {
     TUpFile list;
-    for (const ReleaseFile& file : files) {
-      TUpFileItem& item = list.Items.Add();
-      item.uType = "1";
-      item.uDir = file.dir;
-      item.uFileName = file.name;
-      item.uFileVer = file.version;
-      item.uFileSize = static_cast<double>(file.content.size());
-    }
+    AddReleaseItems(list, files);
     const std::string name = NewGuidText() + ".upt";
     list.FileName = (system.Installation().Temp() / name).string();
     list.SaveToFile();
@@ -141,11 +134,7 @@ TEST(SvQmxUpdateTest, ANewServerProgramClosesBothServersAndStartsThemAgain) {
   ASSERT_TRUE(first) << system.Log();
   ASSERT_TRUE(SvQmxSystem::WaitForEnd(*first, 60s)) << system.Log();
   ASSERT_TRUE(system.DsQmx().WaitForExit(60s).has_value()) << system.Log();
-  std::optional<long> second;
-  for (int i = 0; i < 300 && (!second || *second == *first); ++i) {
-    second = system.SvQmxPid(100ms);
-  }
-  ASSERT_TRUE(second && *second != *first) << system.Log();
+  ASSERT_TRUE(system.NextSvQmxPid(*first, 60s)) << system.Log();
   ASSERT_TRUE(system.WaitForStatus("WindowState=Start", 60s)) << system.Log();
   EXPECT_TRUE(Contains(system.InstalledList(), "SvQMX", "2.0"));
   EXPECT_EQ(fs::hard_link_count(system.Installation().Bin() / "SvQMX"), 1u);
@@ -244,11 +233,7 @@ TEST_F(SvQmxUpdaterTest, AReplacedDatabaseServerThatDoesNotStartIsRolledBack) {
   EXPECT_TRUE(run.exit_code.has_value()) << run.output;
   const fs::path dsqmx = system.Installation().Bin() / "DsQMX";
   EXPECT_EQ(test::ReadTextFile(dsqmx), StagedProgram("DsQMX")) << run.output;
-  std::optional<long> second;
-  for (int i = 0; i < 300 && (!second || *second == *first); ++i) {
-    second = system.SvQmxPid(100ms);
-  }
-  ASSERT_TRUE(second && *second != *first) << run.output << system.Log();
+  ASSERT_TRUE(system.NextSvQmxPid(*first, 60s)) << run.output << system.Log();
   EXPECT_TRUE(system.WaitForStatus("ServerState=OK", 60s)) << system.Log();
 }
 

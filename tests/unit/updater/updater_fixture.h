@@ -127,7 +127,7 @@ class UpdaterTest : public ::testing::Test {
   std::string HandOver(const std::vector<Offered>& files) const {
     TUpFile jobs;
     for (const Offered& file : files) jobs.Items.Add() = ItemOf(file);
-    const std::string name = NewHandOverName();
+    const std::string name = sv::NewHandOverName();
     jobs.FileName = (folders_.WorkFolder() / name).string();
     jobs.SaveToFile();
     return name;
