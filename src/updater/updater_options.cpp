@@ -43,8 +43,12 @@ platform::WindowHandle HandleOf(const std::string& text) {
 std::chrono::milliseconds MillisecondsOf(std::string_view option, const std::string& text) {
   long long value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 1) {
-    throw UpdaterUsageError(std::string(option) + " needs a whole number of milliseconds from 1");
+  // A day at most: a deadline past the clock's range would never come.
+  constexpr long long kMostMilliseconds = 24LL * 60 * 60 * 1000;
+  if (error != std::errc() || end != text.data() + text.size() || value < 1 ||
+      value > kMostMilliseconds) {
+    throw UpdaterUsageError(std::string(option) +
+                            " needs a whole number of milliseconds from 1 to 86400000");
   }
   return std::chrono::milliseconds(value);
 }

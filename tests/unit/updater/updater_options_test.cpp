@@ -53,6 +53,7 @@ TEST(UpdaterOptions, RefusesWhatItCannotFollow) {
                                                          {"--server-wait-ms"},
                                                          {"--start-wait-ms", "0"},
                                                          {"--server-wait-ms", "x"},
+                                                         {"--start-wait-ms", "9223372036854775807"},
                                                          {"1", "2", "x.upt", "4"},
                                                          {"--check", "--rollback"},
                                                          {"--check", "1", "2", "x.upt"}};
