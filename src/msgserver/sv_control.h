@@ -84,8 +84,6 @@ class SvControl {
   // Compares the update lists; when an update is needed, the tray's update
   // entry is enabled and true returned.
   bool OfferUpdateIfNeeded();
-  // The update notice's close button (its update button runs kUpdate first).
-  void CloseUpdateNotice();
   // DbCreate from a client: the office database now exists.
   void DatabaseCreated();
   // ClientCount changed (any thread).

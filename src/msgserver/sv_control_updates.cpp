@@ -100,8 +100,4 @@ bool SvControl::OfferUpdateIfNeeded() {
   return true;
 }
 
-void SvControl::CloseUpdateNotice() {
-  Update([](ControlModel& model) { model.update_notice_open = false; });
-}
-
 }  // namespace qmx::sv
