@@ -16,7 +16,7 @@ struct CommandShape {
   bool takes_values;  // name=value and --password
 };
 
-constexpr std::array<CommandShape, 9> kShapes = {{
+constexpr std::array<CommandShape, 11> kShapes = {{
     {"office", "add", 1, true},
     {"office", "change", 1, true},
     {"office", "list", 0, false},
@@ -26,7 +26,19 @@ constexpr std::array<CommandShape, 9> kShapes = {{
     {"user", "list", 1, false},
     {"user", "remove", 1, false},
     {"installation", "", 1, false},
+    {"backup", "", 1, false},
+    {"restore", "", 1, false},
 }};
+
+// Office and user commands have an action word and take name=value
+// arguments; the others are one word, and a folder operand may hold "=".
+bool HasAction(std::string_view area) {
+  return area == "office" || area == "user";
+}
+
+bool TakesFolder(std::string_view area) {
+  return area == "backup" || area == "restore";
+}
 
 [[noreturn]] void Usage(const std::string& message) {
   throw AdminError(AdminFailure::kUsage, message);
@@ -53,9 +65,11 @@ AdminCommand ParseAdminCommand(std::span<const std::string> args) {
       command.office_database = args[i];
     } else if (arg == "--password") {
       command.new_password = true;
+    } else if (arg == "--yes") {
+      command.confirmed = true;
     } else if (arg.starts_with("--")) {
       Usage("unknown option " + arg);
-    } else if (!words.empty() && arg.find('=') != std::string::npos) {
+    } else if (!words.empty() && HasAction(words[0]) && arg.find('=') != std::string::npos) {
       command.assignments.push_back(arg);
     } else {
       words.push_back(arg);
@@ -63,7 +77,7 @@ AdminCommand ParseAdminCommand(std::span<const std::string> args) {
   }
   if (words.empty()) Usage("no command");
   command.area = words[0];
-  const bool has_action = command.area != "installation";
+  const bool has_action = HasAction(command.area);
   if (has_action && words.size() > 1) command.action = words[1];
   const auto shape = std::ranges::find_if(kShapes, [&](const CommandShape& candidate) {
     return candidate.area == command.area && candidate.action == command.action;
@@ -78,8 +92,11 @@ AdminCommand ParseAdminCommand(std::span<const std::string> args) {
     Usage("this command takes no name=value or --password");
   }
   if (command.new_password && command.action != "change") Usage("--password is for change");
-  for (size_t i = first_operand; i < words.size(); ++i)
-    command.operands.push_back(Operand(words[i]));
+  if (command.confirmed && command.area != "restore") Usage("--yes is for restore");
+  for (size_t i = first_operand; i < words.size(); ++i) {
+    // A folder is a path of this system, in its own encoding: kept as given.
+    command.operands.push_back(TakesFolder(command.area) ? words[i] : Operand(words[i]));
+  }
   return command;
 }
 

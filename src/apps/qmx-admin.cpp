@@ -1,5 +1,6 @@
 // qmx-admin: the office administrator's tool for offices and users in the
-// central registry and the office's user directory.
+// central registry and the office's user directory, and for backups of the
+// office's data.
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "admin/admin_error.h"
 #include "admin/admin_options.h"
+#include "admin/backup_command.h"
 #include "admin/office_admin.h"
 #include "admin/user_admin.h"
 #include "common/codepage.h"
@@ -70,6 +72,11 @@ int Run(const std::vector<std::string>& args) {
     done = RunOfficeCommand(sessions, command);
   } else if (command.area == "user") {
     done = RunUserCommand(sessions, command);
+  } else if (command.area == "backup") {
+    done = RunBackup(sessions.Settings(), command.office_database, command.operands[0]);
+  } else if (command.area == "restore") {
+    done = RunRestore(sessions.Settings(), command.office_database, command.operands[0],
+                      CommandLineConsent(command.confirmed));
   } else {
     SetInstallationOffice(sessions, command.operands[0]);
     done = "this installation's customer number is now " + Shown(command.operands[0]) + "\n";
