@@ -8,14 +8,6 @@
 # the program (bench_calendar_register --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bench="$PWD/build/bench/bench_calendar_register"
-[[ -x "$bench" ]] || { echo "build first: scripts/run-system.sh" >&2; exit 1; }
 source bench/lib/installation.sh
-bench_start_mariadb
-
-port=$((30000 + RANDOM % 10000))
-bench_start_dsqmx unpaced "$port" 0
-bench_create_office unpaced "$port"
-bench_add_users unpaced 5
-TARVO_REGISTRY="$work/unpaced/registry.ini" QMX_BENCH_MYSQL_PASSWORD="$local_password" \
-  "$bench" --port "$port" "$@"
+bench_office_server bench_calendar_register unpaced 5
+bench_run unpaced --port "$port" "$@"

@@ -7,13 +7,6 @@
 # the program (bench_transfer --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bench="$PWD/build/bench/bench_transfer"
-[[ -x "$bench" ]] || { echo "build first: scripts/run-system.sh" >&2; exit 1; }
 source bench/lib/installation.sh
-bench_start_mariadb
-
-port=$((30000 + RANDOM % 10000))
-bench_start_dsqmx transfer "$port" 0
-bench_create_office transfer "$port"
-TARVO_REGISTRY="$work/transfer/registry.ini" QMX_BENCH_MYSQL_PASSWORD="$local_password" \
-  "$bench" --port "$port" "$@"
+bench_office_server bench_transfer transfer
+bench_run transfer --port "$port" "$@"

@@ -7,14 +7,6 @@
 # (bench_view_status --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bench="$PWD/build/bench/bench_view_status"
-[[ -x "$bench" ]] || { echo "build first: scripts/run-system.sh" >&2; exit 1; }
 source bench/lib/installation.sh
-bench_start_mariadb
-
-port=$((30000 + RANDOM % 10000))
-bench_start_dsqmx unpaced "$port" 0
-bench_create_office unpaced "$port"
-bench_add_users unpaced 50
-TARVO_REGISTRY="$work/unpaced/registry.ini" QMX_BENCH_MYSQL_PASSWORD="$local_password" \
-  "$bench" --port "$port" "$@"
+bench_office_server bench_view_status unpaced 50
+bench_run unpaced --port "$port" "$@"

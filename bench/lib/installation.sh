@@ -12,6 +12,11 @@
 #   bench_create_office NAME PORT   the office database dataqmb, through DsQMX NAME
 #   bench_add_users NAME COUNT   office 1001 with the users user01, user02, ... in the
 #                                registry and the directory; sets user_password, theirs
+#   bench_office_server PROGRAM NAME [USERS]   the benchmark program build/bench/PROGRAM
+#                                (sets bench), MariaDB, an unpaced DsQMX NAME on a free
+#                                port with the office database and USERS users (sets port)
+#   bench_run NAME ARGS...       $bench with the settings of DsQMX NAME and the local
+#                                account's password in QMX_BENCH_MYSQL_PASSWORD
 bin="$PWD/build/stage/Bin"
 [[ -x "$bin/DsQMX" ]] || { echo "build first: scripts/run-system.sh" >&2; exit 1; }
 
@@ -107,4 +112,21 @@ bench_admin() {  # name command...: qmx-admin with the settings of DsQMX NAME
   local name=$1
   shift
   TARVO_REGISTRY="$work/$name/registry.ini" "$bin/qmx-admin" "$@" >/dev/null
+}
+
+bench_office_server() {  # program name [users]
+  bench="$PWD/build/bench/$1"
+  [[ -x "$bench" ]] || { echo "build first: scripts/run-system.sh" >&2; exit 1; }
+  bench_start_mariadb
+  port=$((30000 + RANDOM % 10000))
+  bench_start_dsqmx "$2" "$port" 0
+  bench_create_office "$2" "$port"
+  if [[ -n "${3:-}" ]]; then bench_add_users "$2" "$3"; fi
+}
+
+bench_run() {  # name args...
+  local name=$1
+  shift
+  TARVO_REGISTRY="$work/$name/registry.ini" QMX_BENCH_MYSQL_PASSWORD="$local_password" \
+    "$bench" "$@"
 }
