@@ -16,7 +16,7 @@ struct CommandShape {
   bool takes_values;  // name=value and --password
 };
 
-constexpr std::array<CommandShape, 11> kShapes = {{
+constexpr std::array<CommandShape, 12> kShapes = {{
     {"office", "add", 1, true},
     {"office", "change", 1, true},
     {"office", "list", 0, false},
@@ -27,6 +27,7 @@ constexpr std::array<CommandShape, 11> kShapes = {{
     {"user", "remove", 1, false},
     {"installation", "", 1, false},
     {"backup", "", 1, false},
+    {"backup-nightly", "", 0, false},
     {"restore", "", 1, false},
 }};
 

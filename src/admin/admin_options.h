@@ -27,6 +27,8 @@ inline constexpr std::string_view kAdminUsage =
     "                                      number (recClassID; needs CustomerKey)\n"
     "  backup DIR                          write the office database, the user files and\n"
     "                                      the reference store into the new folder DIR\n"
+    "  backup-nightly                      a backup into a new dated folder of the setting\n"
+    "                                      BackupFolder, keeping the last BackupsKept there\n"
     "  restore DIR [--yes]                 check the backup in DIR, then put it in place of\n"
     "                                      them (asks first; --yes when not on a terminal;\n"
     "                                      DsQMX must be stopped)\n"
@@ -44,9 +46,9 @@ inline constexpr std::string_view kAdminUsage =
 
 struct AdminCommand {
   std::string office_database = "dataqmb";
-  std::string area;  // "office", "user", "installation", "backup" or "restore"
-  std::string action;                 // "add", "change", "list", "remove"; empty for installation
-  std::vector<std::string> operands;  // office code, user id: code page 949; a folder as given
+  std::string area;    // "office", "user", "installation", "backup", "backup-nightly", "restore"
+  std::string action;  // "add", "change", "list", "remove"; empty for installation
+  std::vector<std::string> operands;     // office code, user id: code page 949; a folder as given
   std::vector<std::string> assignments;  // name=value, UTF-8 as given
   bool new_password = false;
   bool confirmed = false;  // --yes: a restore replaces data without asking

@@ -1,6 +1,7 @@
 // qmx-admin: the office administrator's tool for offices and users in the
 // central registry and the office's user directory, and for backups of the
 // office's data.
+#include <ctime>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "admin/admin_error.h"
 #include "admin/admin_options.h"
 #include "admin/backup_command.h"
+#include "admin/nightly_backup.h"
 #include "admin/office_admin.h"
 #include "admin/user_admin.h"
 #include "common/codepage.h"
@@ -74,6 +76,8 @@ int Run(const std::vector<std::string>& args) {
     done = RunUserCommand(sessions, command);
   } else if (command.area == "backup") {
     done = RunBackup(sessions.Settings(), command.office_database, command.operands[0]);
+  } else if (command.area == "backup-nightly") {
+    done = RunNightlyBackup(sessions.Settings(), command.office_database, std::time(nullptr));
   } else if (command.area == "restore") {
     done = RunRestore(sessions.Settings(), command.office_database, command.operands[0],
                       CommandLineConsent(command.confirmed));

@@ -81,6 +81,13 @@ ServerSettings LoadServerSettings() {
       IntegerSetting(values.Get("MessageQueueKiB"), settings.message_queue_kib, 16, 1'048'576));
   settings.message_idle_hours = static_cast<int>(
       IntegerSetting(values.Get("MessageIdleHours"), settings.message_idle_hours, 1, 8'760));
+  settings.backup_folder = values.Get("BackupFolder");
+  settings.backups_kept =
+      static_cast<int>(IntegerSetting(values.Get("BackupsKept"), settings.backups_kept, 1, 1000));
+  settings.backup_max_age_hours = static_cast<int>(
+      IntegerSetting(values.Get("BackupMaxAgeHours"), settings.backup_max_age_hours, 1, 87'600));
+  settings.min_free_disk_mb = static_cast<int>(
+      IntegerSetting(values.Get("MinFreeDiskMB"), settings.min_free_disk_mb, 0, 1'048'576));
   return settings;
 }
 

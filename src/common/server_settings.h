@@ -79,6 +79,15 @@ struct ServerSettings {
   // closed: desktop clients stay connected all day without a word, so this
   // is far longer (keepalive probes find vanished peers meanwhile).
   int message_idle_hours = 72;
+  // Where the nightly backup writes a dated folder each night; empty: no
+  // nightly backup, and the health check does not look for one.
+  std::string backup_folder;
+  // Finished nightly backups kept; older ones are removed after a new one.
+  int backups_kept = 14;
+  // The health check warns when the newest finished backup is older.
+  int backup_max_age_hours = 36;
+  // The health check warns when Temp/ or the user-file folder has less free.
+  int min_free_disk_mb = 1024;
 };
 
 // Reads [Server] afresh. Throws SettingsError only when the store cannot be

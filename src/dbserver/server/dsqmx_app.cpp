@@ -12,6 +12,7 @@
 #include "dbserver/server/stale_files.h"
 #include "platform/process.h"
 #include "platform/program_path.h"
+#include "platform/service_manager.h"
 #include "sql/mysql_session_pool.h"
 
 namespace qmx {
@@ -86,6 +87,9 @@ bool DsQmxApp::Start(int& exit_code) {
   program_folder_ = context->program_folder;
   message_server_arguments_ = "ShowSv " + std::to_string(window_->Handle()) + " " + start_state;
   StartMessageServer();
+  // Under a service manager: serving now, and this is the service's main
+  // process also when the updater or a restart started it.
+  platform::NotifyServiceManager("READY=1\nMAINPID=" + std::to_string(window_->Handle()));
   return true;
 }
 
@@ -156,6 +160,7 @@ void DsQmxApp::StartMessageServer() {
 }
 
 void DsQmxApp::Close() {
+  platform::NotifyServiceManager("STOPPING=1");
   if (server_) server_->CloseAllClients();
   main_thread_->Quit();
 }

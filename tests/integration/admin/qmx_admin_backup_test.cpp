@@ -8,9 +8,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "admin/backup_folder.h"
 #include "admin/backup_manifest.h"
 #include "common/codepage.h"
 #include "common/up_file.h"
@@ -171,6 +173,26 @@ class QmxAdminBackupTest : public ::testing::Test {
     args.insert(args.begin(), {"--office-db", std::string(database.view())});
     return test::RunProgram(folder_.Path(), (installation_.Bin() / "qmx-admin").string(), args, "",
                             installation_.Environment());
+  }
+
+  // The installation's environment with its settings file's [Server] section
+  // beginning with `lines`.
+  std::vector<std::pair<std::string, std::string>> EnvironmentWith(const std::string& lines) const {
+    std::vector<std::pair<std::string, std::string>> environment = installation_.Environment();
+    for (auto& [name, value] : environment) {
+      if (name != "TARVO_REGISTRY") continue;
+      std::string text = test::ReadTextFile(value);
+      text.replace(text.find("[Server]\n"), 9, "[Server]\n" + lines);
+      value = (folder_.Path() / "nightly.ini").string();
+      test::WriteTextFile(value, text);
+    }
+    return environment;
+  }
+
+  test::ToolRun NightlyBackup(const std::string& setting_lines) const {
+    return test::RunProgram(folder_.Path(), (installation_.Bin() / "qmx-admin").string(),
+                            {"--office-db", std::string(kOfficeDatabase.view()), "backup-nightly"},
+                            "", EnvironmentWith(setting_lines));
   }
 
   // A backup in a folder whose name holds a space and Korean letters.
@@ -353,6 +375,63 @@ TEST_F(QmxAdminBackupTest, ABackupOfADatabaseItCannotReachWritesNothing) {
         tried.environment);
     EXPECT_EQ(run.exit_code, tried.exit_code) << run.err;
     EXPECT_FALSE(fs::exists(folder));
+  }
+}
+
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// Two finished nightly backups of earlier nights, one cut short, and a
+// folder of the administrator's own, beside which a new night's backup goes.
+fs::path NightlyFolder(const fs::path& finished_backup, const fs::path& parent) {
+  const fs::path nightly = parent / "nightly";
+  fs::create_directory(nightly);
+  for (const char* night : {"2020-01-01-023000", "2020-01-02-023000"})
+    fs::copy(finished_backup, nightly / night, fs::copy_options::recursive);
+  fs::create_directory(nightly / "2020-01-03-023000");
+  test::WriteTextFile(nightly / "2020-01-03-023000" / "database.sql", "-- cut short");
+  fs::create_directory(nightly / "keep-me");
+  return nightly;
+}
+
+TEST_F(QmxAdminBackupTest, TheNightlyBackupKeepsTheLastOnesAndTouchesNothingElse) {
+  const fs::path nightly = NightlyFolder(Backup(), folder_.Path());
+  const test::ToolRun run = NightlyBackup("BackupFolder=" + nightly.string() + "\nBackupsKept=2\n");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+
+  std::set<std::string> names = Names(nightly);
+  EXPECT_EQ(names.erase("2020-01-02-023000"), 1u);
+  EXPECT_EQ(names.erase("keep-me"), 1u);
+  ASSERT_EQ(names.size(), 1u) << run.out;
+  const std::string tonight = *names.begin();
+  EXPECT_TRUE(IsNightlyBackupName(tonight));
+  EXPECT_GT(tonight, "2020-01-02-023000");
+  EXPECT_NO_THROW(VerifyBackupFolder(nightly / tonight));
+  EXPECT_EQ(fs::status(nightly / tonight).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_NE(run.out.find("2020-01-01-023000 (older than the last 2)"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("2020-01-03-023000 (unfinished)"), std::string::npos) << run.out;
+}
+
+TEST_F(QmxAdminBackupTest, AFailedNightlyBackupLeavesTheFolderAsItWas) {
+  const fs::path nightly = NightlyFolder(Backup(), folder_.Path());
+  const std::set<std::string> before = Names(nightly);
+  struct Case {
+    std::string setting_lines;
+    int exit_code;
+  };
+  const std::vector<Case> cases = {
+      {"", 1},  // no BackupFolder
+      {"BackupFolder=" + nightly.string() + "\nBackupsKept=1\nLocalPassword=wrong\n", 3},
+  };
+  for (const Case& tried : cases) {
+    const test::ToolRun run = NightlyBackup(tried.setting_lines);
+    EXPECT_EQ(run.exit_code, tried.exit_code) << run.err;
+    EXPECT_EQ(Names(nightly), before) << tried.setting_lines;
   }
 }
 

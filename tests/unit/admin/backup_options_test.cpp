@@ -21,9 +21,18 @@ TEST(BackupOptions, TheFolderIsTakenAsGivenAndOnlyRestoreTakesYes) {
   const std::vector<std::string> restore = {"restore", "b", "--yes"};
   EXPECT_TRUE(ParseAdminCommand(restore).confirmed);
 
+  const std::vector<std::string> nightly = {"backup-nightly"};
+  EXPECT_EQ(ParseAdminCommand(nightly).area, "backup-nightly");
+
   const std::vector<std::vector<std::string>> refused = {
-      {"backup"},  {"backup", "a", "b"},           {"backup", "a", "--yes"},
-      {"restore"}, {"restore", "a", "--password"}, {"office", "list", "--yes"},
+      {"backup"},
+      {"backup", "a", "b"},
+      {"backup", "a", "--yes"},
+      {"restore"},
+      {"restore", "a", "--password"},
+      {"office", "list", "--yes"},
+      {"backup-nightly", "a"},
+      {"backup-nightly", "--yes"},
   };
   for (const std::vector<std::string>& args : refused) {
     try {

@@ -24,6 +24,7 @@
 #include "platform/process.h"
 #include "platform/window_endpoint.h"
 #include "private_mariadb.h"
+#include "service_manager_socket.h"
 #include "sql/mysql_session.h"
 #include "sql/sql_text.h"
 #include "test_support.h"
@@ -304,6 +305,21 @@ TEST_F(DsQmxServerTest, SighupEndsTheProgramLikeClose) {
   EXPECT_EQ(program_->WaitForExit(), 0);
   EXPECT_TRUE(open_client.SeesEnd());
   EXPECT_FALSE(fs::exists(platform::WindowEndpointPath(program_->Pid())));
+}
+
+// Under a service manager the program reports when it serves, as the main
+// process of its service (also when a restart or the updater started it),
+// and when it stops.
+TEST(DsQmxServiceManagerTest, ReportsServingAndStoppingToTheServiceManager) {
+  DsQmxInstallation installation;
+  test::ServiceManagerSocket manager;
+  DsQmxProcess program(installation);
+  const std::optional<std::string> ready = manager.Receive(30s);
+  ASSERT_TRUE(ready.has_value()) << program.Stderr();
+  EXPECT_EQ(*ready, "READY=1\nMAINPID=" + std::to_string(program.Pid()));
+  EXPECT_TRUE(program.WaitUntilListening(0ms));
+  EXPECT_EQ(CloseThroughWindow(program), 0);
+  EXPECT_EQ(manager.Receive(5s), "STOPPING=1");
 }
 
 // A client connected and answered once, so that it stands in the client

@@ -1,0 +1,36 @@
+#include "platform/service_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "service_manager_socket.h"
+
+namespace qmx {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ServiceManagerSocket;
+
+TEST(ServiceManagerTest, TheStateReachesTheSocketThatTheManagerNames) {
+  for (ServiceManagerSocket::Kind kind :
+       {ServiceManagerSocket::Kind::kPath, ServiceManagerSocket::Kind::kAbstract}) {
+    ServiceManagerSocket manager(kind);
+    EXPECT_TRUE(platform::NotifyServiceManager("READY=1\nMAINPID=42"));
+    EXPECT_EQ(manager.Receive(1s), "READY=1\nMAINPID=42");
+  }
+}
+
+TEST(ServiceManagerTest, WithoutAManagerNothingIsSent) {
+  for (const char* name : {"", "relative/notify", "@", "/no/such/folder/notify"}) {
+    ServiceManagerSocket manager;
+    setenv("NOTIFY_SOCKET", name, 1);
+    EXPECT_FALSE(platform::NotifyServiceManager("READY=1")) << name;
+  }
+  unsetenv("NOTIFY_SOCKET");
+  EXPECT_FALSE(platform::NotifyServiceManager("READY=1"));
+}
+
+}  // namespace
+}  // namespace qmx
