@@ -88,7 +88,9 @@ bool DsQmxApp::Start(int& exit_code) {
   message_server_arguments_ = "ShowSv " + std::to_string(window_->Handle()) + " " + start_state;
   StartMessageServer();
   // Under a service manager: serving now, and this is the service's main
-  // process also when the updater or a restart started it.
+  // process also when the updater or a restart started it. No "STOPPING=1"
+  // at the end: the manager would take it for the whole service's stop and
+  // end the updater that closed this program to replace it.
   platform::NotifyServiceManager("READY=1\nMAINPID=" + std::to_string(window_->Handle()));
   return true;
 }
@@ -160,7 +162,6 @@ void DsQmxApp::StartMessageServer() {
 }
 
 void DsQmxApp::Close() {
-  platform::NotifyServiceManager("STOPPING=1");
   if (server_) server_->CloseAllClients();
   main_thread_->Quit();
 }

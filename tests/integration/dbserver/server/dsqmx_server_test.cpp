@@ -308,9 +308,9 @@ TEST_F(DsQmxServerTest, SighupEndsTheProgramLikeClose) {
 }
 
 // Under a service manager the program reports when it serves, as the main
-// process of its service (also when a restart or the updater started it),
-// and when it stops.
-TEST(DsQmxServiceManagerTest, ReportsServingAndStoppingToTheServiceManager) {
+// process of its service (also when a restart or the updater started it).
+// Its end is no stop of the service: an updater may be at work meanwhile.
+TEST(DsQmxServiceManagerTest, ReportsServingAsTheServicesMainProcess) {
   DsQmxInstallation installation;
   test::ServiceManagerSocket manager;
   DsQmxProcess program(installation);
@@ -319,7 +319,7 @@ TEST(DsQmxServiceManagerTest, ReportsServingAndStoppingToTheServiceManager) {
   EXPECT_EQ(*ready, "READY=1\nMAINPID=" + std::to_string(program.Pid()));
   EXPECT_TRUE(program.WaitUntilListening(0ms));
   EXPECT_EQ(CloseThroughWindow(program), 0);
-  EXPECT_EQ(manager.Receive(5s), "STOPPING=1");
+  EXPECT_EQ(manager.Receive(300ms), std::nullopt);
 }
 
 // A client connected and answered once, so that it stands in the client
