@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libmariadb-dev libsqlite3-dev zlib1g-dev libsodium-dev libcurl4-openssl-dev libasio-dev libgtest-dev libcpp-httplib-dev
   mariadb-server mariadb-client
+  # The Debian package: dpkg-shlibdeps, systemd-sysusers and systemd-analyze.
+  dpkg-dev systemd
 )
 
 missing=()
