@@ -3,16 +3,15 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
-#include <optional>
 
 #include "admin/admin_error.h"
 #include "admin/backup_database.h"
 #include "admin/backup_files.h"
 #include "admin/backup_manifest.h"
 #include "admin/backup_scratch.h"
+#include "admin/office_folders.h"
 #include "common/up_file.h"
 #include "dbserver/isam/isam_store.h"
-#include "dbserver/server/local_database.h"
 #include "platform/durable_file.h"
 #include "platform/instance_lock.h"
 #include "platform/process.h"
@@ -37,15 +36,6 @@ fs::path DataFolder() {
 
 fs::path ReferenceStore() {
   return DataFolder() / IsamStore::kFileName;
-}
-
-// Where DsQMX keeps the users' stored files: UserFileFolder, else below the
-// running MySQL server's data folder.
-fs::path UserFileFolder(const ServerSettings& settings) {
-  if (!settings.user_file_folder.empty()) return settings.user_file_folder;
-  const std::optional<long> server =
-      FindMySqlServer(settings.mysql_process, platform::ListProcesses());
-  return MySqlDataFolder(settings, server.value_or(0)) / "dataqmb" / kUserFilesName;
 }
 
 std::string UtcNow() {

@@ -17,6 +17,7 @@ constexpr std::string_view kAccepted = "OK";
 
 constexpr std::string_view kUsage =
     "usage: qmxctl start|stop|restart|update|close|status [--handle PID] [--timeout SECONDS]\n"
+    "       qmxctl health [--timeout SECONDS]\n"
     "Sends a control command to the running message server (SvQMX) and shows its reply.\n"
     "  --handle PID       the server's window handle (its process id); default: the\n"
     "                     running SvQMX whose window is in $TARVO_RUN_DIR\n"
@@ -26,7 +27,11 @@ constexpr std::string_view kUsage =
     "  0   the server carried the command out (its reply begins with OK)\n"
     "  1   the server refused it (ERROR and the reason)\n"
     "  2   no running SvQMX, or no answer in time\n"
-    "  64  bad arguments\n";
+    "  64  bad arguments\n"
+    "\"health\" checks DsQMX, SvQMX, MariaDB, the free disk space and the nightly\n"
+    "backups, one line each (OK, WARNING or CRITICAL), for a monitoring system; it\n"
+    "exits 0 when all are OK, 1 on a WARNING, 2 on a CRITICAL, 64 on bad arguments.\n"
+    "  --timeout SECONDS  how long each server may take to answer (default 10)\n";
 
 // The reply in UTF-8; a byte that is not part of a code page 949 character
 // goes out as it came, so that nothing of the reply is lost.
@@ -57,22 +62,21 @@ std::string_view FirstLine(std::string_view text) {
 }
 
 int SendCommand(const QmxctlOptions& options, std::ostream& out, std::ostream& err) {
-  std::optional<platform::WindowHandle> server =
-      options.handle ? options.handle : FindMessageServer(platform::ListProcesses());
-  if (!server) {
+  const ControlExchange exchange =
+      QueryMessageServer(options.handle, options.command, options.timeout);
+  if (!exchange.server) {
     err << "qmxctl: no running SvQMX\n";
     return kQmxctlNoServer;
   }
-  std::optional<std::string> reply =
-      platform::QueryWindow(*server, platform::kFrameControl, options.command, options.timeout);
-  if (!reply) {
-    err << "qmxctl: SvQMX (" << *server << ") did not answer\n";
+  if (!exchange.reply) {
+    err << "qmxctl: SvQMX (" << *exchange.server << ") did not answer\n";
     return kQmxctlNoServer;
   }
-  std::string shown = ReplyForTerminal(*reply);
+  const std::string& reply = *exchange.reply;
+  std::string shown = ReplyForTerminal(reply);
   if (!shown.empty() && !shown.ends_with('\n')) shown += '\n';
   out << shown << std::flush;
-  return FirstLine(*reply) == kAccepted ? kQmxctlDelivered : kQmxctlRefused;
+  return FirstLine(reply) == kAccepted ? kQmxctlDelivered : kQmxctlRefused;
 }
 
 }  // namespace
@@ -87,6 +91,17 @@ std::optional<platform::WindowHandle> FindMessageServer(
     }
   }
   return found;
+}
+
+ControlExchange QueryMessageServer(std::optional<platform::WindowHandle> handle,
+                                   std::string_view command, std::chrono::milliseconds timeout) {
+  ControlExchange exchange;
+  exchange.server = handle ? handle : FindMessageServer(platform::ListProcesses());
+  if (exchange.server) {
+    exchange.reply =
+        platform::QueryWindow(*exchange.server, platform::kFrameControl, command, timeout);
+  }
+  return exchange;
 }
 
 int RunQmxctl(std::span<const std::string_view> arguments, std::ostream& out, std::ostream& err) {

@@ -3,9 +3,11 @@
 // "ERROR <reason>".
 #pragma once
 
+#include <chrono>
 #include <iosfwd>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +25,17 @@ inline constexpr int kQmxctlUsage = 64;
 // whose window exists in the run folder; the newest when there are several.
 std::optional<platform::WindowHandle> FindMessageServer(
     const std::vector<platform::ProcessEntry>& processes);
+
+// A control command's round trip to the message server.
+struct ControlExchange {
+  std::optional<platform::WindowHandle> server;  // none: no SvQMX runs
+  std::optional<std::string> reply;              // none: no answer in time; code page 949
+};
+
+// Sends `command` to the SvQMX of window `handle`, else to the running one
+// (FindMessageServer), and waits at most `timeout` for its reply.
+ControlExchange QueryMessageServer(std::optional<platform::WindowHandle> handle,
+                                   std::string_view command, std::chrono::milliseconds timeout);
 
 // The whole tool: `arguments` without the program's name; the reply goes to
 // `out` in UTF-8, complaints and the usage to `err`. Returns the exit code.
