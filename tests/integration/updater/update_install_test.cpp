@@ -13,6 +13,7 @@
 #include "common/guid.h"
 #include "common/up_file.h"
 #include "platform/child_process.h"
+#include "service_manager_socket.h"
 #include "svqmx_system.h"
 #include "test_support.h"
 
@@ -126,8 +127,10 @@ TEST(SvQmxUpdateTest, ADataFileIsInstalledWhileTheServersKeepRunning) {
 
 // A new message server: both servers are closed, the file copied, and
 // DsQMX started again, which starts the new SvQMX; its start then finds the
-// installed list current.
+// installed list current. Under a service manager the new DsQMX takes over
+// as the service's main process.
 TEST(SvQmxUpdateTest, ANewServerProgramClosesBothServersAndStartsThemAgain) {
+  test::ServiceManagerSocket manager;
   SvQmxSystem system(
       {.installed_files = {{"SvQMX", "1.0"}}, .release_files = {Program("SvQMX", "2.0")}});
   const std::optional<long> first = system.SvQmxPid();
@@ -138,6 +141,14 @@ TEST(SvQmxUpdateTest, ANewServerProgramClosesBothServersAndStartsThemAgain) {
   ASSERT_TRUE(system.WaitForStatus("WindowState=Start", 60s)) << system.Log();
   EXPECT_TRUE(Contains(system.InstalledList(), "SvQMX", "2.0"));
   EXPECT_EQ(fs::hard_link_count(system.Installation().Bin() / "SvQMX"), 1u);
+
+  const std::string ready = "READY=1\nMAINPID=";
+  EXPECT_EQ(manager.Receive(1s), ready + std::to_string(system.DsQmx().Pid()));
+  const std::optional<std::string> again = manager.Receive(5s);
+  ASSERT_TRUE(again && again->starts_with(ready)) << again.value_or("nothing");
+  const std::string new_main = again->substr(ready.size());
+  EXPECT_NE(new_main, std::to_string(system.DsQmx().Pid()));
+  EXPECT_EQ(fs::read_symlink("/proc/" + new_main + "/exe").filename(), "DsQMX");
 }
 
 // A release published while the server runs: the control tool's update
