@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -40,17 +39,9 @@ class ServiceManagerSocket {
       close(fd_);
       throw std::runtime_error("cannot bind " + name);
     }
-    if (const char* old = std::getenv("NOTIFY_SOCKET")) previous_ = old;
-    setenv("NOTIFY_SOCKET", name.c_str(), 1);
+    variable_.emplace("NOTIFY_SOCKET", name);
   }
-  ~ServiceManagerSocket() {
-    if (previous_) {
-      setenv("NOTIFY_SOCKET", previous_->c_str(), 1);
-    } else {
-      unsetenv("NOTIFY_SOCKET");
-    }
-    close(fd_);
-  }
+  ~ServiceManagerSocket() { close(fd_); }
   ServiceManagerSocket(const ServiceManagerSocket&) = delete;
   ServiceManagerSocket& operator=(const ServiceManagerSocket&) = delete;
 
@@ -67,7 +58,7 @@ class ServiceManagerSocket {
  private:
   TempFolder folder_;
   int fd_ = -1;
-  std::optional<std::string> previous_;
+  std::optional<ScopedEnvironmentVariable> variable_;
 };
 
 }  // namespace qmx::test

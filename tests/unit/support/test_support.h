@@ -47,24 +47,35 @@ inline std::string ReadTextFile(const std::filesystem::path& path) {
   return content.str();
 }
 
-// Points TARVO_REGISTRY at `<temp folder>/<relative>` (not created) and puts
-// the previous value back afterwards.
+// Sets an environment variable while it lives and puts the previous value
+// (or its absence) back afterwards.
+class ScopedEnvironmentVariable {
+ public:
+  ScopedEnvironmentVariable(std::string name, const std::string& value) : name_(std::move(name)) {
+    if (const char* old = std::getenv(name_.c_str())) previous_ = old;
+    setenv(name_.c_str(), value.c_str(), 1);
+  }
+  ~ScopedEnvironmentVariable() {
+    if (previous_) {
+      setenv(name_.c_str(), previous_->c_str(), 1);
+    } else {
+      unsetenv(name_.c_str());
+    }
+  }
+  ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+  ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> previous_;
+};
+
+// Points TARVO_REGISTRY at `<temp folder>/<relative>` (not created) while it
+// lives.
 class ScopedSettingsFile {
  public:
   explicit ScopedSettingsFile(const std::string& relative = "registry.ini")
-      : path_(folder_.Path() / relative) {
-    if (const char* old = std::getenv("TARVO_REGISTRY")) previous_ = old;
-    setenv("TARVO_REGISTRY", path_.c_str(), 1);
-  }
-  ~ScopedSettingsFile() {
-    if (previous_) {
-      setenv("TARVO_REGISTRY", previous_->c_str(), 1);
-    } else {
-      unsetenv("TARVO_REGISTRY");
-    }
-  }
-  ScopedSettingsFile(const ScopedSettingsFile&) = delete;
-  ScopedSettingsFile& operator=(const ScopedSettingsFile&) = delete;
+      : path_(folder_.Path() / relative), variable_("TARVO_REGISTRY", path_.string()) {}
 
   const std::filesystem::path& Path() const { return path_; }
   void Write(const std::string& content) const { WriteTextFile(path_, content); }
@@ -73,7 +84,7 @@ class ScopedSettingsFile {
  private:
   TempFolder folder_;
   std::filesystem::path path_;
-  std::optional<std::string> previous_;
+  ScopedEnvironmentVariable variable_;
 };
 
 struct ToolRun {
