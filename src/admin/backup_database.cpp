@@ -15,6 +15,7 @@
 #include "platform/durable_file.h"
 #include "sql/account_choice.h"
 #include "sql/mysql_session.h"
+#include "sql/sql_text.h"
 
 namespace qmx {
 namespace fs = std::filesystem;
@@ -110,6 +111,42 @@ void RunTool(std::string_view name, const fs::path& scratch, const MySqlTarget& 
   }
 }
 
+SqlFixed DropStatement(std::string_view table_type) {
+  if (table_type == "VIEW") return "drop view ";
+  if (table_type == "SEQUENCE") return "drop sequence ";
+  return "drop table ";
+}
+
+// Empties `database`, creating it when missing, rather than dropping it: its
+// folder in the server's data directory holds the user-file folder by
+// default, which the server cannot remove, and a drop would then fail after
+// every table was gone. The dump brings back every table and routine.
+void EmptyOfficeDatabase(MySqlSession& session, const std::string& database) {
+  const SqlText name = QuoteIdentifier(database);
+  session.Execute("create database if not exists " + name);
+  // Tables that refer to each other go in any order.
+  session.Execute("set foreign_key_checks = 0");
+  const SqlParam schema[] = {SqlParam::Text(database)};
+  for (const auto& row : session
+                             .Query("select table_name, table_type from information_schema.tables "
+                                    "where table_schema = ?",
+                                    schema)
+                             .rows) {
+    session.Execute(DropStatement(row.at(1).value_or("")) + name + "." +
+                    QuoteIdentifier(row.at(0).value()));
+  }
+  for (const auto& row :
+       session
+           .Query("select routine_name, routine_type from information_schema.routines "
+                  "where routine_schema = ?",
+                  schema)
+           .rows) {
+    const SqlFixed drop =
+        row.at(1).value_or("") == "FUNCTION" ? SqlFixed("drop function ") : "drop procedure ";
+    session.Execute(drop + name + "." + QuoteIdentifier(row.at(0).value()));
+  }
+}
+
 }  // namespace
 
 void CheckOfficeServer(const ServerSettings& settings, const std::string& database) {
@@ -160,8 +197,7 @@ void LoadOfficeDatabase(const ServerSettings& settings, const std::string& datab
   RequireLoadableDump(source);
   MySqlSession session;
   session.Connect(LocalTarget(settings, ""));
-  session.Execute("drop database if exists " + QuoteIdentifier(database));
-  session.Execute("create database " + QuoteIdentifier(database));
+  EmptyOfficeDatabase(session, database);
   RunTool("mariadb", scratch, LocalTarget(settings, database),
           {"--default-character-set=binary", "--database=" + database,
            "--execute=source " + fs::absolute(source).string()});

@@ -27,7 +27,8 @@ void DumpOfficeDatabase(const ServerSettings& settings, const std::string& datab
 // the dump `source` without risk of it reading another file (see the .cpp).
 void RequireLoadableDump(const std::filesystem::path& source);
 
-// Drops `database`, creates it afresh and loads the dump `source` into it.
+// Empties `database` (creating it when missing) and loads the dump `source`
+// into it.
 void LoadOfficeDatabase(const ServerSettings& settings, const std::string& database,
                         const std::filesystem::path& scratch, const std::filesystem::path& source);
 

@@ -257,6 +257,45 @@ struct SpoiledBackup {
   std::string message;
 };
 
+// A folder of the test's own that goes when the test ends.
+struct RemovedAtEnd {
+  fs::path path;
+  ~RemovedAtEnd() { fs::remove_all(path); }
+};
+
+// By default the user files lie in the database's own folder of the
+// server's data directory, a folder the server cannot remove while they are
+// in it: a restore must bring the office back all the same.
+TEST_F(QmxAdminBackupTest, ARestoreWorksWithTheUserFilesInTheDatabaseFolder) {
+  const fs::path data_folder = root_.Query("select @@datadir").rows.at(0).at(0).value();
+  const fs::path inside = data_folder / std::string(kOfficeDatabase.view()) / "UserFile";
+  fs::create_directory(inside);
+  // Gone before the fixture drops the database.
+  const RemovedAtEnd remove_inside{inside};
+  test::WriteTextFile(inside / "memo.txt", Ko("의뢰인 메모"));
+  const auto environment = EnvironmentWith("UserFileFolder=" + inside.string() + "\n");
+  const auto admin = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"--office-db", std::string(kOfficeDatabase.view())});
+    return test::RunProgram(folder_.Path(), (installation_.Bin() / "qmx-admin").string(), args, "",
+                            environment);
+  };
+  const OfficeState before = State();
+  const fs::path backup = folder_.Path() / "inside";
+  const test::ToolRun run = admin({"backup", backup.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+
+  ChangeEverything();
+  test::WriteTextFile(inside / "memo.txt", "changed");
+  test::WriteTextFile(inside / "added.txt", "added later");
+  const test::ToolRun restore = admin({"restore", backup.string(), "--yes"});
+  ASSERT_EQ(restore.exit_code, 0) << restore.err;
+  const OfficeState after = State();
+  EXPECT_EQ(after.tables, before.tables);
+  EXPECT_EQ(after.routines, before.routines);
+  EXPECT_EQ(test::ReadTextFile(inside / "memo.txt"), Ko("의뢰인 메모"));
+  EXPECT_FALSE(fs::exists(inside / "added.txt"));
+}
+
 TEST_F(QmxAdminBackupTest, ARestoreOfASpoiledBackupIsRefusedAndChangesNothing) {
   const fs::path backup = Backup();
   ChangeEverything();
