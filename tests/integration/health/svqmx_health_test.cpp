@@ -12,8 +12,6 @@
 #include "admin/backup_folder.h"
 #include "admin/backup_manifest.h"
 #include "dsqmx_process.h"
-#include "private_mariadb.h"
-#include "sql/mysql_session.h"
 #include "svqmx_system.h"
 #include "test_support.h"
 
@@ -45,16 +43,6 @@ void AddFreshBackup(const fs::path& parent) {
           {.created = created, .office_database = "dataqmb", .versions = "", .entries = {}}));
 }
 
-// The private server's data folder: DsQMX looks there for the office
-// database, and without it would take the first MariaDB of the machine,
-// which need not be the test's.
-std::string PrivateDataFolder() {
-  const PrivateMariaDb server = LoadPrivateMariaDb();
-  MySqlSession session;
-  session.Connect({server.host, server.port, server.socket, "root", server.root_password, ""});
-  return session.Query("select @@datadir").rows.at(0).at(0).value();
-}
-
 // The installation's settings file with another LocalPassword, private as
 // the real one.
 fs::path WithWrongPassword(const DsQmxInstallation& installation, const fs::path& folder) {
@@ -73,9 +61,8 @@ fs::path WithWrongPassword(const DsQmxInstallation& installation, const fs::path
 TEST(SvQmxHealthTest, RunningSystemIsOkAndEachFaultIsReported) {
   test::TempFolder backups;
   AddFreshBackup(backups.Path());
-  SvQmxSystem system({.server = {{"MinFreeDiskMB", "0"},
-                                 {"BackupFolder", backups.Path().string()},
-                                 {"MySqlDataDir", PrivateDataFolder()}}});
+  SvQmxSystem system(
+      {.server = {{"MinFreeDiskMB", "0"}, {"BackupFolder", backups.Path().string()}}});
   ASSERT_TRUE(system.WaitForStatus("WindowState=Start")) << system.Log();
   ASSERT_TRUE(system.WaitForStatus("ServerState=OK")) << system.Control("status").value_or("");
   ASSERT_TRUE(system.WaitForMessagePort());

@@ -97,6 +97,22 @@ TEST(SvQmxCommandsTest, TheEndOfTheSessionTellsClientsAndEndsBothPrograms) {
   EXPECT_EQ(system.DsQmx().WaitForExit(20s), 0) << system.Log();
 }
 
+// A service manager's stop sends SIGTERM to both programs at once: the
+// clients are still told ServerStop, and both end cleanly although DsQMX is
+// gone before SvQMX would tell it to end.
+TEST(SvQmxCommandsTest, SigtermToBothProgramsAtOnceEndsThemCleanly) {
+  SvQmxSystem system;
+  ASSERT_TRUE(system.WaitForStatus("WindowState=Start")) << system.Log();
+  const long svqmx = *system.SvQmxPid();
+  std::unique_ptr<MessageTestClient> kim = LoggedIn(system.MessagePort(), "kim");
+  ASSERT_TRUE(platform::RequestEnd(svqmx));
+  ASSERT_TRUE(platform::RequestEnd(system.DsQmx().Pid()));
+  EXPECT_EQ(kim->Read(), (MessageParts{.cmd = "ServerStop", .other_info = "kim"}));
+  EXPECT_EQ(system.DsQmx().WaitForExit(20s), 0) << system.Log();
+  kim->Close();
+  EXPECT_TRUE(SvQmxSystem::WaitForEnd(svqmx)) << system.Log();
+}
+
 TEST(SvQmxCommandsTest, RestartEndsDatabaseServerAndStartsItAgainWhichStartsANewMessageServer) {
   SvQmxSystem system;
   ASSERT_TRUE(system.WaitForStatus("WindowState=Start")) << system.Log();

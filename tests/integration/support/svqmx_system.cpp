@@ -58,12 +58,16 @@ bool WaitUntil(std::chrono::milliseconds limit, Ready ready) {
 }
 
 DsQmxSettings InstallationSettings(const SvQmxOptions& options, const PrivateMariaDb& server,
-                                   uint16_t message_port, const std::string& site,
-                                   const fs::path& user_files, const std::string& public_key) {
+                                   const std::string& data_folder, uint16_t message_port,
+                                   const std::string& site, const fs::path& user_files,
+                                   const std::string& public_key) {
   DsQmxSettings settings{.local_db = options.db_state != "DBNone",
                          .dispatch_pause_ms = 0,
                          .server = {{"LocalUser", "root"},
                                     {"LocalPassword", server.root_password},
+                                    // The private server's, whatever other MariaDB
+                                    // runs on the machine.
+                                    {"MySqlDataDir", data_folder},
                                     {"MakerSite", site},
                                     // Not beside the office database, which the
                                     // tests drop.
@@ -102,8 +106,9 @@ SvQmxSystem::SvQmxSystem(SvQmxOptions options)
   const std::string site =
       "http://127.0.0.1:" + std::string(Trim(test::ReadTextFile(site_folder_ / "port")));
   const std::string public_key = options.update_key ? MakeReleaseKey(KeyFile()) : "";
+  const std::string data_folder = session_.Query("select @@datadir").rows.at(0).at(0).value();
   installation_ = std::make_unique<DsQmxInstallation>(InstallationSettings(
-      options, server_, message_port_, site, site_folder_ / "UserFile", public_key));
+      options, server_, data_folder, message_port_, site, site_folder_ / "UserFile", public_key));
   const fs::path root = installation_->Root();
   WriteUpdateList(root / "Data" / "QMX.SV", options.installed_files);
   PublishRelease(options);
