@@ -28,7 +28,8 @@ bool NotifyServiceManager(std::string_view state) {
 
   const int socket_fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (socket_fd < 0) return false;
-  const ssize_t sent = sendto(socket_fd, state.data(), state.size(), MSG_NOSIGNAL,
+  // Never waits: a manager that takes no message must not hold the program up.
+  const ssize_t sent = sendto(socket_fd, state.data(), state.size(), MSG_NOSIGNAL | MSG_DONTWAIT,
                               reinterpret_cast<const sockaddr*>(&address), length);
   close(socket_fd);
   return sent == static_cast<ssize_t>(state.size());

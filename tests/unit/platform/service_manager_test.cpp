@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 
 #include "service_manager_socket.h"
 
@@ -30,6 +31,17 @@ TEST(ServiceManagerTest, WithoutAManagerNothingIsSent) {
   }
   unsetenv("NOTIFY_SOCKET");
   EXPECT_FALSE(platform::NotifyServiceManager("READY=1"));
+}
+
+// A manager that takes no message (its queue full) must not hold the
+// program up: the message is dropped instead.
+TEST(ServiceManagerTest, AManagerThatTakesNothingDoesNotHoldTheProgramUp) {
+  ServiceManagerSocket manager;
+  const std::string state = "STATUS=" + std::string(2000, 'x');
+  int sent = 0;
+  while (sent < 100'000 && platform::NotifyServiceManager(state)) ++sent;
+  EXPECT_LT(sent, 100'000);
+  EXPECT_EQ(manager.Receive(1s), state);
 }
 
 }  // namespace
