@@ -18,4 +18,9 @@ struct AdminError : std::runtime_error {
   AdminFailure kind;
 };
 
+// The request cannot be carried out as it stands; nothing was changed.
+[[noreturn]] inline void Refuse(const std::string& message) {
+  throw AdminError(AdminFailure::kRefused, message);
+}
+
 }  // namespace qmx

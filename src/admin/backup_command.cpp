@@ -26,10 +26,6 @@ constexpr std::string_view kUserFilesName = "UserFile";
 constexpr std::string_view kUpdateListName = "QMX.SV";
 constexpr std::string_view kDatabaseServer = "DsQMX";
 
-[[noreturn]] void Refuse(const std::string& message) {
-  throw AdminError(AdminFailure::kRefused, message);
-}
-
 fs::path DataFolder() {
   return platform::ExecutableFolder().parent_path() / "Data";
 }

@@ -26,10 +26,6 @@ constexpr std::string_view kToolLog = "tool.log";
 // A dump of a large office takes long; a tool that hangs is still ended.
 constexpr std::chrono::hours kToolLimit{12};
 
-[[noreturn]] void Refuse(const std::string& message) {
-  throw AdminError(AdminFailure::kRefused, message);
-}
-
 MySqlTarget LocalTarget(const ServerSettings& settings, const std::string& database) {
   MySqlTarget target =
       ChooseMySqlTarget(settings, "", database, "", "", DatabaseChoice::kRequested);

@@ -19,10 +19,6 @@ constexpr std::string_view kOfficeDatabase = "office-db=";
 constexpr std::string_view kVersions = "versions=";
 constexpr size_t kHashDigits = 64;
 
-[[noreturn]] void Refuse(const std::string& message) {
-  throw AdminError(AdminFailure::kRefused, message);
-}
-
 bool IsHashText(std::string_view text) {
   return text.size() == kHashDigits && std::ranges::all_of(text, [](char c) {
            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');

@@ -17,10 +17,6 @@ namespace {
 
 constexpr std::string_view kNightlyLock = "qmx-admin-nightly-backup";
 
-[[noreturn]] void Refuse(const std::string& message) {
-  throw AdminError(AdminFailure::kRefused, message);
-}
-
 std::string Removed(const fs::path& folder, std::string_view why) {
   std::error_code error;
   fs::remove_all(folder, error);
