@@ -92,6 +92,9 @@ if ! "$root/opt/tarvo/Bin/qmx-isam" --store "$work/ISAM.db" install >"$work/isam
   exit 1
 fi
 install -m 0644 "$work/ISAM.db" "$root/usr/share/tarvo/ISAM.db"
+# The update notice's sound is the package's, not the office's: upgrades
+# renew it.
+install -m 0644 data/sound/trans_comp.wav "$root/opt/tarvo/Data/trans_comp.wav"
 for unit in tarvo-dsqmx.service tarvo-backup.service tarvo-backup.timer; do
   install -m 0644 "packaging/systemd/$unit" "$root/lib/systemd/system/$unit"
 done

@@ -7,6 +7,9 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libmariadb-dev libsqlite3-dev zlib1g-dev libsodium-dev libcurl4-openssl-dev libasio-dev libgtest-dev libcpp-httplib-dev
   mariadb-server mariadb-client
+  # The windows of SvQMX and UpSvQMX, the update notice's sound, and the X
+  # server, clicks and Korean font of their tests and screenshots.
+  qt6-base-dev libpulse-dev xvfb xdotool fonts-nanum
   # The Debian package: dpkg-shlibdeps, systemd-sysusers and systemd-analyze.
   dpkg-dev systemd
 )

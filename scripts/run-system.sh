@@ -94,6 +94,7 @@ if [[ "$mysql_socket" == "$run/mariadb/"* ]]; then
   add_server_setting CentralPassword "$(new_secret)"
   add_server_setting CustomerKey "$((RANDOM % 65535 + 1))"
   add_server_setting MakerSite http://127.0.0.1:6780
+  add_server_setting BrowserPage /
   central_user=$(setting Server CentralUser)
   central_password=$(setting Server CentralPassword)
   # Root's password goes in through a file descriptor, not the command line.

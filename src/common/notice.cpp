@@ -34,13 +34,13 @@ std::shared_ptr<Notice>& Port() {
 
 }  // namespace
 
-void HeadlessNotice::Show(const std::string& title, const std::string& text) {
+void HeadlessNotice::Show(const std::string& title, const std::string& text, NoticeIcon) {
   std::string line = "[" + ForTerminal(title) + "] " + ForTerminal(text) + "\n";
   // One write, so that lines of several threads do not interleave.
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-void RecordingNotice::Show(const std::string& title, const std::string& text) {
+void RecordingNotice::Show(const std::string& title, const std::string& text, NoticeIcon) {
   std::lock_guard lock(mutex_);
   shown_.emplace_back(title, text);
 }
@@ -50,7 +50,7 @@ std::vector<std::pair<std::string, std::string>> RecordingNotice::Shown() const 
   return shown_;
 }
 
-void ShowNotice(const std::string& title, const std::string& text) {
+void ShowNotice(const std::string& title, const std::string& text, NoticeIcon icon) {
   std::shared_ptr<Notice> port;
   {
     std::lock_guard lock(PortMutex());
@@ -58,7 +58,7 @@ void ShowNotice(const std::string& title, const std::string& text) {
   }
   // Shown outside the lock: a dialog may take long, and other threads may
   // show or install notices meanwhile.
-  port->Show(title, text);
+  port->Show(title, text, icon);
 }
 
 std::shared_ptr<Notice> SetNotice(std::shared_ptr<Notice> notice) {

@@ -11,23 +11,26 @@
 
 namespace qmx {
 
+// The icon of a message box; a line on the terminal does not show it.
+enum class NoticeIcon { kInformation, kWarning, kError };
+
 class Notice {
  public:
   virtual ~Notice() = default;
   // Title and text are code page 949. May be called from any thread.
-  virtual void Show(const std::string& title, const std::string& text) = 0;
+  virtual void Show(const std::string& title, const std::string& text, NoticeIcon icon) = 0;
 };
 
 // Prints "[title] text" as one line to stderr, in UTF-8 where the texts convert.
 class HeadlessNotice : public Notice {
  public:
-  void Show(const std::string& title, const std::string& text) override;
+  void Show(const std::string& title, const std::string& text, NoticeIcon icon) override;
 };
 
 // Keeps every notice shown, for tests.
 class RecordingNotice : public Notice {
  public:
-  void Show(const std::string& title, const std::string& text) override;
+  void Show(const std::string& title, const std::string& text, NoticeIcon icon) override;
   // (title, text) pairs in the order shown.
   std::vector<std::pair<std::string, std::string>> Shown() const;
 
@@ -37,7 +40,8 @@ class RecordingNotice : public Notice {
 };
 
 // Shows a notice through the installed port.
-void ShowNotice(const std::string& title, const std::string& text);
+void ShowNotice(const std::string& title, const std::string& text,
+                NoticeIcon icon = NoticeIcon::kInformation);
 
 // Installs `notice` for the whole process (nullptr: the headless default) and
 // returns the one it replaces.

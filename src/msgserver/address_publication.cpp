@@ -108,7 +108,7 @@ bool PublishServerAddresses(const MakerSite& site, TrecClass& settings,
     settings.SetPublishedLan(current.inside);
     return true;
   }
-  ShowNotice(Ko(kTitleTarvo), Ko(RefusalText(rtn)));
+  ShowNotice(Ko(kTitleTarvo), Ko(RefusalText(rtn)), NoticeIcon::kError);
   return false;
 }
 

@@ -28,7 +28,7 @@ constexpr DbClientLimits kLimits{
 };
 
 void ShowLinkNotice(std::string_view title, std::string_view text) {
-  ShowNotice(std::string(title), Ko(text));
+  ShowNotice(std::string(title), Ko(text), NoticeIcon::kError);
 }
 
 // On the main thread: the outcome of one exchange at its requester.

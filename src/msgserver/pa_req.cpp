@@ -20,11 +20,11 @@ bool TpaReq::HandleReply(std::string_view operation, const FieldList& data) {
 }
 
 void TpaReq::rq_ErrorDb(const FieldList&) {
-  ShowNotice(std::string(kTitleTarvo), Ko(kTextErrorDbReply));
+  ShowNotice(std::string(kTitleTarvo), Ko(kTextErrorDbReply), NoticeIcon::kWarning);
 }
 
 void TpaReq::rq_Error(const FieldList&) {
-  ShowNotice(std::string(kTitleTarvo), Ko(kTextErrorReply));
+  ShowNotice(std::string(kTitleTarvo), Ko(kTextErrorReply), NoticeIcon::kWarning);
 }
 
 }  // namespace qmx::sv

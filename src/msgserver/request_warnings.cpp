@@ -10,7 +10,7 @@ namespace qmx::sv {
 namespace {
 
 void ShowServerWarning(std::string_view text) {
-  ShowNotice(std::string(kProgramTitle), Ko(text));
+  ShowNotice(std::string(kProgramTitle), Ko(text), NoticeIcon::kWarning);
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ inline constexpr std::string_view kUpdateNoticeLines[] = {
     "클라이언트 프로그램 사용을 중지하고",
     "업데이트를 실행 하여야 합니다.",
 };
+inline constexpr std::string_view kUpdateNoticeUpdate = "업데이트";  // bt_Start
+inline constexpr std::string_view kUpdateNoticeClose = "닫 기";      // bt_Stop
 
 // Address publication refusals, by rtn.
 inline constexpr std::string_view kTextRtn201 = "외부아이피가 없습니다.";
@@ -54,6 +56,16 @@ inline constexpr std::string_view kTextErrorReply = "SQL Error. 관리자에게 
 inline constexpr std::string_view kTextDsQmxUnreachable =
     "서버에 접속할 수 없습니다. 관리자에게 문의 하세요.";
 inline constexpr std::string_view kTextNoDbAnswer = "데이터베이스 서버로부터 응답이 없습니다.";
+
+// The control window's controls.
+inline constexpr std::string_view kCaptionStart = "서버 시작";
+inline constexpr std::string_view kCaptionStop = "서버 중지";
+inline constexpr std::string_view kCaptionRestart = "서버 재 실행";
+inline constexpr std::string_view kCaptionUpdate = "업데이트";
+inline constexpr std::string_view kCaptionFileMenu = "파일";
+inline constexpr std::string_view kCaptionShow = "열기";
+inline constexpr std::string_view kCaptionHide = "닫기";
+inline constexpr std::string_view kCaptionClose = "종료";
 
 // Labels.
 inline constexpr std::string_view kLabelInitialising = "서버를 초기화 중입니다.";

@@ -2,11 +2,13 @@
 
 #include <charconv>
 #include <exception>
+#include <utility>
 
 #include "common/codepage.h"
 #include "common/notice.h"
 #include "common/rec_class.h"
 #include "msgserver/dsqmx_login_binding.h"
+#include "msgserver/enabled_controls.h"
 #include "msgserver/server_texts.h"
 #include "platform/process.h"
 #include "platform/program_path.h"
@@ -33,7 +35,8 @@ std::optional<StartArguments> ParseStartArguments(const std::vector<std::string>
   return parsed;
 }
 
-SvQmxApp::SvQmxApp() : main_thread_(std::make_shared<MainThread>()) {}
+SvQmxApp::SvQmxApp(std::unique_ptr<ControlFrontEnd> front_end)
+    : main_thread_(std::make_shared<MainThread>()), front_end_(std::move(front_end)) {}
 
 SvQmxApp::~SvQmxApp() {
   Shutdown();
@@ -52,15 +55,17 @@ int SvQmxApp::Run(const std::vector<std::string>& args) {
     // Before any other thread: they inherit the blocked signals.
     signals_ = std::make_unique<platform::SignalWatcher>(
         [this] { main_thread_->Post([this] { control_->ShutDown(); }); });
+    front_end_->Open();
     Build(*arguments);
     if (!platform::IsWindowAlive(arguments->dsqmx_window)) {
-      ShowNotice(std::string(kProgramTitle), Ko(kTextDsQmxDead));
+      front_end_->ShowLastNotice(std::string(kProgramTitle), Ko(kTextDsQmxDead));
       return 0;
     }
+    front_end_->Attach(*control_, main_thread_);
     main_thread_->Post([this] { control_->StartUp(); });
-    main_thread_->Run();
+    front_end_->Run(*main_thread_);
   } catch (const std::exception& error) {
-    ShowNotice(std::string(kProgramTitle), error.what());
+    front_end_->ShowLastNotice(std::string(kProgramTitle), error.what());
     Shutdown();
     return 1;
   }
@@ -118,7 +123,7 @@ void SvQmxApp::Build(const StartArguments& arguments) {
                    .site = *site_,
                    .update_public_key = settings_.update_public_key,
                    .settings = RecClass(),
-                   .view = view_,
+                   .view = front_end_->View(),
                    .enable_timer = [this](bool enabled) { timer_->SetEnabled(enabled); },
                    .send_judg_data_change = [this] { SendJudgDataChange(); },
                    .release_for_successor = [this] { ReleaseForSuccessor(); }});
@@ -145,7 +150,7 @@ std::string SvQmxApp::ControlCommand(const std::string& word) {
   if (!command) return "ERROR unknown command";
   // The tool's update is the tray's entry: where no check has offered it
   // yet, it looks for an update first, as the noon check does.
-  if (*command == Command::kUpdate && !IsOffered(control_->Model().window_state, *command)) {
+  if (*command == Command::kUpdate && !IsOffered(control_->Model(), *command)) {
     control_->OfferUpdateIfNeeded();
   }
   if (!control_->Run(*command)) {

@@ -9,7 +9,7 @@
 
 #include "common/server_settings.h"
 #include "msgserver/client_list.h"
-#include "msgserver/control_view.h"
+#include "msgserver/control_front_end.h"
 #include "msgserver/dsqmx_link.h"
 #include "msgserver/judg_data_request.h"
 #include "msgserver/login_binding.h"
@@ -36,7 +36,7 @@ std::optional<StartArguments> ParseStartArguments(const std::vector<std::string>
 
 class SvQmxApp {
  public:
-  SvQmxApp();
+  explicit SvQmxApp(std::unique_ptr<ControlFrontEnd> front_end);
   ~SvQmxApp();
   SvQmxApp(const SvQmxApp&) = delete;
   SvQmxApp& operator=(const SvQmxApp&) = delete;
@@ -66,7 +66,7 @@ class SvQmxApp {
   std::shared_ptr<TRequest> requests_;
   std::unique_ptr<MessagePort> port_;
   std::unique_ptr<MakerSite> site_;
-  HeadlessControlView view_;
+  std::unique_ptr<ControlFrontEnd> front_end_;
   std::unique_ptr<SvControl> control_;
   std::unique_ptr<TimedMessages> timed_;
   std::shared_ptr<JudgDataRequest> judg_request_;

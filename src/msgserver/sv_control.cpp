@@ -9,6 +9,7 @@
 #include "common/settings_store.h"
 #include "common/shell_start.h"
 #include "msgserver/address_publication.h"
+#include "msgserver/enabled_controls.h"
 #include "msgserver/server_texts.h"
 
 namespace qmx::sv {
@@ -40,14 +41,7 @@ void SvControl::Update(const std::function<void(ControlModel&)>& change) {
 }
 
 void SvControl::ApplyState(WindowState state) {
-  Update([state](ControlModel& model) {
-    const WindowStateRow& row = RowOf(state);
-    model.window_state = state;
-    model.file_stop_restart_forced = false;
-    model.tray_update_forced = false;
-    model.state_label = Ko(row.state_label);
-    if (row.clears_count_label) model.count_label.clear();
-  });
+  Update([state](ControlModel& model) { model = WithWindowState(std::move(model), state); });
 }
 
 void SvControl::SetProcess(std::string_view utf8_label) {
@@ -175,10 +169,7 @@ void SvControl::FinishStart(WindowState state, bool unreadable_list) {
 // --- commands ------------------------------------------------------------------
 
 bool SvControl::Run(Command command) {
-  const bool forced = (model_.file_stop_restart_forced &&
-                       (command == Command::kStop || command == Command::kRestart)) ||
-                      (model_.tray_update_forced && command == Command::kUpdate);
-  if (shutting_down_ || !(forced || IsOffered(model_.window_state, command))) return false;
+  if (shutting_down_ || !IsOffered(model_, command)) return false;
   switch (command) {
     case Command::kStart:
       CommandStart();

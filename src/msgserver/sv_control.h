@@ -74,6 +74,17 @@ class SvControl {
   // A command of a button, menu or the control tool; false (and nothing
   // done) when the current window state does not offer it.
   bool Run(Command command);
+  // "열기" and "닫기"; false (and nothing done) when not offered.
+  bool ShowWindow();
+  bool HideWindow();
+  // The window's close box only hides the window: the program keeps serving
+  // from the tray, and it ends only through the shutdown sequence.
+  void CloseBox();
+  // The update notice's "업데이트": the update command, then the notice
+  // closes, as its "닫 기" closes it.
+  void UpdateFromNotice();
+  void CloseUpdateNotice();
+
   // Texts from other programs: "Close" and "Complete"; others are ignored.
   void OnCopyData(std::string_view text);
   // The end of the session (SIGTERM, SIGINT): the shutdown sequence.

@@ -35,23 +35,6 @@ std::string_view NameOf(WindowState state) {
   return state == WindowState::kBusy ? "busy" : RowOf(state).name;
 }
 
-bool IsOffered(WindowState state, Command command) {
-  const WindowStateRow& row = RowOf(state);
-  switch (command) {
-    case Command::kStart:
-      return row.menu_start;
-    case Command::kStop:
-      return row.menu_stop;
-    case Command::kRestart:
-      return row.menu_reboot;
-    case Command::kUpdate:
-      return row.menu_update;
-    case Command::kClose:
-      return row.show_hide_close;
-  }
-  return false;
-}
-
 std::optional<Command> CommandNamed(std::string_view word) {
   for (size_t i = 0; i < kCommandWords.size(); ++i) {
     if (EqualsIgnoreAsciiCase(word, kCommandWords[i])) return static_cast<Command>(i);

@@ -30,11 +30,6 @@ struct WindowStateRow {
 const WindowStateRow& RowOf(WindowState state);
 std::string_view NameOf(WindowState state);  // "busy" for the busy state
 
-// Whether `command` is enabled in `state` (by its menu entry, which offers
-// every command the buttons offer and the update command besides). The
-// "Complete" override of the File menu is the caller's.
-bool IsOffered(WindowState state, Command command);
-
 std::optional<Command> CommandNamed(std::string_view word);  // "start", ... ASCII case ignored
 
 }  // namespace qmx::sv

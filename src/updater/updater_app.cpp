@@ -18,7 +18,8 @@ constexpr std::string_view kInstanceName = "UpSvQMX";
 
 }  // namespace
 
-UpSvQmxApp::UpSvQmxApp() : main_thread_(std::make_shared<MainThread>()) {}
+UpSvQmxApp::UpSvQmxApp(std::unique_ptr<UpdaterFrontEnd> front_end)
+    : main_thread_(std::make_shared<MainThread>()), front_end_(std::move(front_end)) {}
 
 UpSvQmxApp::~UpSvQmxApp() {
   Shutdown();
@@ -51,11 +52,12 @@ int UpSvQmxApp::Run(const std::vector<std::string>& args) {
         main_thread_->Quit();
       });
     });
+    front_end_->Open();
     Build(options);
     main_thread_->Post([this, options] { Begin(options); });
-    main_thread_->Run();
+    front_end_->Run(*main_thread_);
   } catch (const std::exception& error) {
-    ShowNotice(Ko(kProgramTitle), error.what());
+    front_end_->ShowLastNotice(Ko(kProgramTitle), error.what());
     Shutdown();
     return 1;
   }
@@ -73,25 +75,30 @@ void UpSvQmxApp::Build(const UpdaterOptions& options) {
   source_ = std::make_unique<sv::UpdateSource>(*site_, settings.update_public_key);
   servers_ = std::make_unique<PlatformServerPrograms>(program_folder, options.message_server,
                                                       options.database_server);
-  view_ = std::make_unique<HeadlessUpdaterView>(std::cout, platform::StandardOutputIsTerminal());
+  const bool runs_servers_when_settled = !front_end_->WaitsForButtons();
   control_ = std::make_unique<UpdaterControl>(
       UpdaterParts{.main_thread = main_thread_,
                    .folders = InstallationFolders::OfProgramFolder(program_folder),
                    .source = *source_,
                    .servers = *servers_,
-                   .view = *view_,
+                   .view = front_end_->View(),
                    .timings = options.timings,
-                   .settled = [this] { control_->RunServers(); },
+                   .settled =
+                       [this, runs_servers_when_settled] {
+                         if (runs_servers_when_settled) control_->RunServers();
+                       },
                    .closed = [this] { main_thread_->Quit(); }});
+  front_end_->Attach(*control_, main_thread_);
 }
 
 void UpSvQmxApp::Begin(const UpdaterOptions& options) {
   if (options.rollback) {
     control_->Rollback();
   } else if (!control_->Start(options.hand_over_name)) {
+    // A window waits with both buttons enabled, as after any report.
     if (options.check) {
       control_->PressCheck();
-    } else {
+    } else if (!front_end_->WaitsForButtons()) {
       control_->RunServers();
     }
   }
@@ -102,7 +109,7 @@ void UpSvQmxApp::Shutdown() {
   main_thread_->Quit();
   if (control_) control_->Stop();
   control_.reset();
-  view_.reset();
+  front_end_.reset();
   servers_.reset();
   source_.reset();
   site_.reset();

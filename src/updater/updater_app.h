@@ -1,7 +1,7 @@
 // The updater program (UpSvQMX): its arguments and single instance, the parts
-// it is made of, the main thread's loop and the end. Without a window nobody
-// presses a button, so after every report the servers are run, as pressing
-// "서버실행" would.
+// it is made of, the main thread's loop and the end. Its front end is the
+// window or the terminal; without a window nobody presses a button, so after
+// every report the servers are run, as pressing "서버실행" would.
 #pragma once
 
 #include <memory>
@@ -15,14 +15,14 @@
 #include "platform/signals.h"
 #include "updater/server_programs.h"
 #include "updater/updater_control.h"
+#include "updater/updater_front_end.h"
 #include "updater/updater_options.h"
-#include "updater/updater_view.h"
 
 namespace qmx::up {
 
 class UpSvQmxApp {
  public:
-  UpSvQmxApp();
+  explicit UpSvQmxApp(std::unique_ptr<UpdaterFrontEnd> front_end);
   ~UpSvQmxApp();
   UpSvQmxApp(const UpSvQmxApp&) = delete;
   UpSvQmxApp& operator=(const UpSvQmxApp&) = delete;
@@ -38,12 +38,13 @@ class UpSvQmxApp {
   void Shutdown();
 
   std::shared_ptr<MainThread> main_thread_;
+  // Shutdown ends it right after the control that draws on it.
+  std::unique_ptr<UpdaterFrontEnd> front_end_;
   std::unique_ptr<platform::InstanceLock> lock_;
   std::unique_ptr<platform::SignalWatcher> signals_;
   std::unique_ptr<sv::MakerSite> site_;
   std::unique_ptr<sv::UpdateSource> source_;
   std::unique_ptr<PlatformServerPrograms> servers_;
-  std::unique_ptr<HeadlessUpdaterView> view_;
   std::unique_ptr<UpdaterControl> control_;
   bool interrupted_ = false;
 };

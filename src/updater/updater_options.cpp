@@ -20,7 +20,7 @@ constexpr std::string_view kUsage =
     "when a file could not be installed, 0 otherwise.\n"
     "\n"
     "Options:\n"
-    "  --headless             run without a window (the only way today)\n"
+    "  --headless             run without a window, also where a display is\n"
     "  --check                compare the installed files with the maker's site and\n"
     "                         install those that differ\n"
     "  --rollback             close the servers, put back the files the last\n"
@@ -73,7 +73,7 @@ UpdaterOptions ParseUpdaterOptions(const std::vector<std::string>& args) {
     if (argument == "--help") {
       options.help = true;
     } else if (argument == "--headless") {
-      // A window does not exist yet: every run is headless.
+      // Read by the program before the options, to choose its front end.
     } else if (argument == "--check") {
       options.check = true;
     } else if (argument == "--rollback") {

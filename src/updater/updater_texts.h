@@ -10,6 +10,14 @@ namespace qmx::up {
 // The window's caption, with its leading space; message boxes carry it too.
 inline constexpr std::string_view kProgramTitle = " Tarvo 업데이트";
 
+// The window's fixed captions.
+inline constexpr std::string_view kCaptionCurrentFile = "현재 파일 : ";
+inline constexpr std::string_view kCaptionDownload = "파일 다운로드";
+inline constexpr std::string_view kCaptionTotal = "전체 진행률";
+inline constexpr std::string_view kCaptionCheck = "파일검사";  // bt_Sch
+// In the page view's place when there is no page to show.
+inline constexpr std::string_view kTextNoPage = "업데이트 안내 페이지를 불러올 수 없습니다.";
+
 // Captions of bt_Excute.
 inline constexpr std::string_view kCaptionRunServers = "서버실행";
 inline constexpr std::string_view kCaptionUpdating = "업데이트 중";

@@ -63,13 +63,13 @@ deb2="$work/tarvo-server_1.0.1_amd64.deb"
 
 info=$(dpkg-deb --info "$deb1")
 depends=$(sed -n 's/^ Depends: //p' <<<"$info")
-for needed in libmariadb3 libsqlite3-0 libsodium23 libcurl4 libc6 mariadb-client; do
+for needed in libmariadb3 libsqlite3-0 libsodium23 libcurl4 libc6 mariadb-client libqt6widgets6; do
   grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 grep -q '^ Recommends: mariadb-server$' <<<"$info" || fail "no Recommends: mariadb-server"
 contents=$(dpkg-deb -c "$deb1")
 ! grep -q 'qmx-site' <<<"$contents" || fail "qmx-site is in the package"
-! grep -q ' \./opt/tarvo/Data/.' <<<"$contents" ||
+! grep ' \./opt/tarvo/Data/.' <<<"$contents" | grep -qv ' \./opt/tarvo/Data/trans_comp\.wav$' ||
   fail "files of the office's Data/ are files of the package"
 grep -q ' \./usr/share/tarvo/ISAM.db$' <<<"$contents" || fail "the package has no reference store"
 echo "ok: packages 1.0.0 and 1.0.1 built; Depends: $depends"

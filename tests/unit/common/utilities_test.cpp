@@ -231,8 +231,8 @@ TEST(ShellStart, RunsTheProgramInItsFolderWithTheParameters) {
 TEST(Notice, HeadlessPrintsOneUtf8LineAndKeepsUnconvertibleBytes) {
   HeadlessNotice notice;
   testing::internal::CaptureStderr();
-  notice.Show("Tarvo", Ko("서버를 시작합니다.") + "\r\nline two");
-  notice.Show(Ko("알림"), "bad \xFF\xFF bytes");
+  notice.Show("Tarvo", Ko("서버를 시작합니다.") + "\r\nline two", NoticeIcon::kInformation);
+  notice.Show(Ko("알림"), "bad \xFF\xFF bytes", NoticeIcon::kError);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "[Tarvo] 서버를 시작합니다.  line two\n"
             "[알림] bad \xFF\xFF bytes\n");

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QWidget>
+
+namespace qmx::gui {
+
+// Centres a top-level window on the screen it is on (the design's
+// poDesktopCenter).
+void CentreOnScreen(QWidget& window);
+
+}  // namespace qmx::gui
