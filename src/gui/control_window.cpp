@@ -145,7 +145,21 @@ void ControlWindow::Apply(const sv::ControlModel& model) {
   lb_cnt_->setText(FromCp949(model.count_label));
   lb_process_->setText(FromCp949(model.process_label));
   progress_page_->setVisible(model.progress_visible);
-  setVisible(model.window_visible);
+  if (model.window_visible != drawn_visible_) ShowOrHide(model.window_visible);
+}
+
+// Only on a change, so that a window the administrator brought back from
+// the task bar stays. Without a tray to bring it back from, a hidden window
+// is a minimised one.
+void ControlWindow::ShowOrHide(bool visible) {
+  drawn_visible_ = visible;
+  if (visible) {
+    showNormal();
+  } else if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    hide();
+  } else {
+    showMinimized();
+  }
 }
 
 // The control decides: while the server runs the close box only hides the

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <functional>
+#include <optional>
 
 #include "msgserver/control_view.h"
 #include "msgserver/enabled_controls.h"
@@ -69,6 +70,7 @@ class ControlWindow : public QMainWindow {
                      std::function<void()> triggered);
   CommandControls AddCommandEntries(QMenu& menu, const char* prefix);
   void BuildMenus();
+  void ShowOrHide(bool visible);
 
   Actions actions_;
   QPushButton* bt_start_ = nullptr;
@@ -87,6 +89,7 @@ class ControlWindow : public QMainWindow {
   QAction* pm_show_ = nullptr;
   QAction* pm_close_ = nullptr;
   QSystemTrayIcon tray_;
+  std::optional<bool> drawn_visible_;
 };
 
 }  // namespace qmx::gui

@@ -41,6 +41,11 @@ void Trigger(QWidget& window, const char* name) {
   action->trigger();
 }
 
+// Hidden in the tray, or minimised where there is no tray.
+bool OutOfSight(const QWidget& window) {
+  return !window.isVisible() || window.isMinimized();
+}
+
 ControlWindow::Actions Ignored() {
   return {.run = [](Command) {}, .show = [] {}, .hide = [] {}, .close_box = [] {}};
 }
@@ -172,9 +177,9 @@ TEST(ControlWindowTest, EveryControlSendsItsCommand) {
 
 TEST(ControlWindowControlTest, CloseBoxOnlyHidesWhileTheServerMayNotClose) {
   ControlHarness harness;
-  ASSERT_TRUE(WaitUntil([&] { return harness.Window().isVisible(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !OutOfSight(harness.Window()); }));
   harness.Window().close();
-  ASSERT_TRUE(WaitUntil([&] { return !harness.Window().isVisible(); }));
+  ASSERT_TRUE(WaitUntil([&] { return OutOfSight(harness.Window()); }));
   const sv::ControlModel model = harness.Model();
   EXPECT_FALSE(model.may_close);
   EXPECT_FALSE(model.window_visible);
@@ -198,9 +203,9 @@ TEST(ControlWindowControlTest, CompleteEnablesFileStopWhoseCommandStopsTheServer
 
   // Stopped, the window may be hidden and shown again.
   Trigger(harness.Window(), "mn_Hide");
-  ASSERT_TRUE(WaitUntil([&] { return !harness.Window().isVisible(); }));
+  ASSERT_TRUE(WaitUntil([&] { return OutOfSight(harness.Window()); }));
   Trigger(harness.Window(), "pm_Show");
-  EXPECT_TRUE(WaitUntil([&] { return harness.Window().isVisible(); }));
+  EXPECT_TRUE(WaitUntil([&] { return !OutOfSight(harness.Window()); }));
 }
 
 // A site whose release has one file the installation lacks.
