@@ -1,7 +1,6 @@
 #include "gui/control_window_front_end.h"
 
 #include "gui/gui_thread.h"
-#include "gui/message_box_notice.h"
 
 namespace qmx::gui {
 
@@ -13,25 +12,9 @@ ControlWindowFrontEnd::ControlWindowFrontEnd(int& argc, char** argv,
       notice_wave_file_(std::move(notice_wave_file)),
       sound_(std::move(sound)) {}
 
-// Notices shown from now on (while the program ends) go where they went
-// before the window opened.
-ControlWindowFrontEnd::~ControlWindowFrontEnd() {
-  if (notice_installed_) SetNotice(std::move(previous_notice_));
-  notice_.reset();
-  window_.reset();
-  sound_.reset();
-  if (!application_) return;
-  DeleteOpenMessageBoxes();
-  application_.reset();
-}
-
 void ControlWindowFrontEnd::Open() {
-  if (QApplication::instance() == nullptr) {
-    application_ = std::make_unique<QApplication>(argc_, argv_);
-  }
+  session_.emplace(argc_, argv_);
   if (!sound_) sound_ = std::make_unique<SpeakerNoticeSound>();
-  previous_notice_ = SetNotice(std::make_shared<MessageBoxNotice>());
-  notice_installed_ = true;
   window_ = std::make_unique<ControlWindow>(ControlWindow::Actions{
       .run = [this](sv::Command command) { Send([command](sv::SvControl& c) { c.Run(command); }); },
       .show = [this] { Send([](sv::SvControl& c) { c.ShowWindow(); }); },
@@ -72,11 +55,11 @@ void ControlWindowFrontEnd::Draw(const sv::ControlModel& model) {
 }
 
 void ControlWindowFrontEnd::Run(MainThread& main_thread) {
-  RunBesideEventLoop(main_thread);
+  GuiSession::Run(main_thread);
 }
 
 void ControlWindowFrontEnd::ShowLastNotice(const std::string& title, const std::string& text) {
-  ShowLastMessageBox(title, text);
+  GuiSession::ShowLastNotice(title, text);
 }
 
 }  // namespace qmx::gui

@@ -4,13 +4,12 @@
 // back as tasks of the core's queue.
 #pragma once
 
-#include <QApplication>
 #include <filesystem>
 #include <memory>
 #include <optional>
 
-#include "common/notice.h"
 #include "gui/control_window.h"
+#include "gui/gui_session.h"
 #include "gui/notice_sound.h"
 #include "gui/update_notice_window.h"
 #include "msgserver/control_front_end.h"
@@ -24,7 +23,6 @@ class ControlWindowFrontEnd : public sv::ControlFrontEnd {
   // a `sound`, the speakers play the notice's sound.
   ControlWindowFrontEnd(int& argc, char** argv, std::filesystem::path notice_wave_file,
                         std::unique_ptr<NoticeSound> sound = nullptr);
-  ~ControlWindowFrontEnd() override;
 
   void Open() override;
   sv::ControlView& View() override { return view_; }
@@ -56,9 +54,9 @@ class ControlWindowFrontEnd : public sv::ControlFrontEnd {
   std::filesystem::path notice_wave_file_;
   std::unique_ptr<NoticeSound> sound_;
   PostingView view_{*this};
-  std::unique_ptr<QApplication> application_;
-  std::shared_ptr<Notice> previous_notice_;
-  bool notice_installed_ = false;
+  // Before the windows, so that it goes after them; the notice window
+  // goes before the sound it plays.
+  std::optional<GuiSession> session_;
   std::unique_ptr<ControlWindow> window_;
   std::unique_ptr<UpdateNoticeWindow> notice_;
   sv::SvControl* control_ = nullptr;

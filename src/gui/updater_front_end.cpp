@@ -5,30 +5,14 @@
 #include "common/codepage.h"
 #include "common/server_settings.h"
 #include "gui/gui_thread.h"
-#include "gui/message_box_notice.h"
 #include "updater/updater_texts.h"
 
 namespace qmx::gui {
 
 UpdaterWindowFrontEnd::UpdaterWindowFrontEnd(int& argc, char** argv) : argc_(argc), argv_(argv) {}
 
-// The window goes before the application; notices shown from now on (while
-// the program ends) go where they went before the window opened. Message
-// boxes nobody closed go with the application that made them.
-UpdaterWindowFrontEnd::~UpdaterWindowFrontEnd() {
-  if (notice_installed_) SetNotice(std::move(previous_notice_));
-  window_.reset();
-  if (!application_) return;
-  DeleteOpenMessageBoxes();
-  application_.reset();
-}
-
 void UpdaterWindowFrontEnd::Open() {
-  if (QApplication::instance() == nullptr) {
-    application_ = std::make_unique<QApplication>(argc_, argv_);
-  }
-  previous_notice_ = SetNotice(std::make_shared<MessageBoxNotice>());
-  notice_installed_ = true;
+  session_.emplace(argc_, argv_);
   window_ = std::make_unique<UpdaterWindow>();
   view_.window = window_.get();
   window_->show();
@@ -56,11 +40,11 @@ void UpdaterWindowFrontEnd::Attach(up::UpdaterControl& control,
 }
 
 void UpdaterWindowFrontEnd::Run(MainThread& main_thread) {
-  RunBesideEventLoop(main_thread);
+  GuiSession::Run(main_thread);
 }
 
 void UpdaterWindowFrontEnd::ShowLastNotice(const std::string& title, const std::string& text) {
-  ShowLastMessageBox(title, text);
+  GuiSession::ShowLastNotice(title, text);
 }
 
 void UpdaterWindowFrontEnd::PostingView::Show(const up::UpdaterModel&,

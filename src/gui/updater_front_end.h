@@ -3,12 +3,12 @@
 // drawn on the window's; presses go back as tasks of the core's queue.
 #pragma once
 
-#include <QApplication>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "common/notice.h"
+#include "gui/gui_session.h"
 #include "gui/updater_window.h"
 #include "updater/updater_control.h"
 #include "updater/updater_front_end.h"
@@ -19,7 +19,6 @@ class UpdaterWindowFrontEnd : public up::UpdaterFrontEnd {
  public:
   // `argc` and `argv` must outlive the front end (Qt keeps them).
   UpdaterWindowFrontEnd(int& argc, char** argv);
-  ~UpdaterWindowFrontEnd() override;
   UpdaterWindowFrontEnd(const UpdaterWindowFrontEnd&) = delete;
   UpdaterWindowFrontEnd& operator=(const UpdaterWindowFrontEnd&) = delete;
 
@@ -48,10 +47,9 @@ class UpdaterWindowFrontEnd : public up::UpdaterFrontEnd {
   int& argc_;
   char** argv_;
   PostingView view_;
-  std::unique_ptr<QApplication> application_;
+  // Before the window, so that it goes after it.
+  std::optional<GuiSession> session_;
   std::unique_ptr<UpdaterWindow> window_;
-  std::shared_ptr<Notice> previous_notice_;
-  bool notice_installed_ = false;
 };
 
 }  // namespace qmx::gui
