@@ -57,12 +57,12 @@ QWidget* ControlWindow::BuildStatusPage() {
   auto* picture = new QLabel(page);
   picture->setGeometry(control_layout::kPicture);
   picture->setPixmap(ProgramPicture(control_layout::kPicture.width()));
-  bt_start_ = AddButton(page, "bt_Start", control_layout::kStartButton, sv::Command::kStart);
-  bt_stop_ = AddButton(page, "bt_Stop", control_layout::kStopButton, sv::Command::kStop);
-  bt_reboot_ = AddButton(page, "bt_Reboot", control_layout::kRebootButton, sv::Command::kRestart);
-  bt_start_->setText(FromUtf8(sv::kCaptionStart));
-  bt_stop_->setText(FromUtf8(sv::kCaptionStop));
-  bt_reboot_->setText(FromUtf8(sv::kCaptionRestart));
+  bt_start_ = AddButton(page, "bt_Start", control_layout::kStartButton, sv::kCaptionStart,
+                        sv::Command::kStart);
+  bt_stop_ =
+      AddButton(page, "bt_Stop", control_layout::kStopButton, sv::kCaptionStop, sv::Command::kStop);
+  bt_reboot_ = AddButton(page, "bt_Reboot", control_layout::kRebootButton, sv::kCaptionRestart,
+                         sv::Command::kRestart);
   lb_state_ = AddLabel(page, "lb_state", control_layout::kStateLabel, "red");
   lb_cnt_ = AddLabel(page, "lb_cnt", control_layout::kCountLabel, "blue");
   return page;
@@ -80,8 +80,8 @@ QWidget* ControlWindow::BuildProgressPage() {
 }
 
 QPushButton* ControlWindow::AddButton(QWidget* page, const char* name, const QRect& place,
-                                      sv::Command command) {
-  auto* button = new QPushButton(page);
+                                      std::string_view caption, sv::Command command) {
+  auto* button = new QPushButton(FromUtf8(caption), page);
   button->setObjectName(name);
   button->setGeometry(place);
   connect(button, &QPushButton::clicked, this, [this, command] { actions_.run(command); });

@@ -65,7 +65,8 @@ class ControlWindow : public QMainWindow {
 
   QWidget* BuildStatusPage();
   QWidget* BuildProgressPage();
-  QPushButton* AddButton(QWidget* page, const char* name, const QRect& place, sv::Command command);
+  QPushButton* AddButton(QWidget* page, const char* name, const QRect& place,
+                         std::string_view caption, sv::Command command);
   QAction* AddAction(QMenu& menu, const char* name, std::string_view caption,
                      std::function<void()> triggered);
   CommandControls AddCommandEntries(QMenu& menu, const char* prefix);

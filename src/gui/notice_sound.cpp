@@ -15,12 +15,13 @@ namespace {
 constexpr uint32_t kPiecesPerSecond = 10;
 
 void PlayWave(const WaveSound& wave, const std::atomic<bool>& stopping) {
-  const pa_sample_spec spec{.format = wave.bits_per_sample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE,
-                            .rate = wave.sample_rate,
-                            .channels = static_cast<uint8_t>(wave.channels)};
+  const pa_sample_spec sample_format{
+      .format = wave.bits_per_sample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE,
+      .rate = wave.sample_rate,
+      .channels = static_cast<uint8_t>(wave.channels)};
   int error = 0;
   pa_simple* stream = pa_simple_new(nullptr, "Tarvo", PA_STREAM_PLAYBACK, nullptr, "update notice",
-                                    &spec, nullptr, nullptr, &error);
+                                    &sample_format, nullptr, nullptr, &error);
   if (stream == nullptr) return;
   const size_t piece =
       std::max<size_t>(wave.FrameBytes(), wave.sample_rate / kPiecesPerSecond * wave.FrameBytes());

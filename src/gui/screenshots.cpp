@@ -8,6 +8,7 @@
 
 #include "common/codepage.h"
 #include "gui/control_window.h"
+#include "gui/gui_texts.h"
 #include "gui/update_notice_window.h"
 #include "gui/updater_window.h"
 #include "msgserver/enabled_controls.h"
@@ -67,18 +68,11 @@ void ControlWindows(Writer& writer) {
   starting.process_label = Ko(sv::kLabelCheckingInternet);
   window.Apply(starting);
   writer.Write(window, "control-starting");
-  const struct {
-    sv::WindowState state;
-    const char* name;
-  } states[] = {{sv::WindowState::kStart, "control-start"},
-                {sv::WindowState::kUpdateUse, "control-updateuse"},
-                {sv::WindowState::kStop, "control-stop"},
-                {sv::WindowState::kUpdate, "control-update"},
-                {sv::WindowState::kClose, "control-close"},
-                {sv::WindowState::kBusy, "control-busy"}};
-  for (const auto& shown : states) {
-    window.Apply(InState(shown.state, 2));
-    writer.Write(window, shown.name);
+  for (sv::WindowState state :
+       {sv::WindowState::kStart, sv::WindowState::kUpdateUse, sv::WindowState::kStop,
+        sv::WindowState::kUpdate, sv::WindowState::kClose, sv::WindowState::kBusy}) {
+    window.Apply(InState(state, 2));
+    writer.Write(window, "control-" + FromUtf8(sv::NameOf(state)).toLower().toStdString());
   }
   window.Apply(InState(sv::WindowState::kStart, 2));
   for (QMenu* menu : {&window.FileMenu(), &window.TrayMenu()}) {

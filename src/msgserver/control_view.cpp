@@ -2,7 +2,6 @@
 
 #include "common/codepage.h"
 #include "common/notice.h"
-#include "msgserver/control_front_end.h"
 #include "msgserver/server_texts.h"
 
 namespace qmx::sv {
@@ -23,10 +22,6 @@ void HeadlessControlView::Show(const ControlModel& before, const ControlModel& n
     for (std::string_view line : kUpdateNoticeLines) text += (text.empty() ? "" : " ") + Ko(line);
     ShowNotice(Ko(kUpdateNoticeCaption), text);
   }
-}
-
-void HeadlessControlFrontEnd::ShowLastNotice(const std::string& title, const std::string& text) {
-  ShowNotice(title, text);
 }
 
 }  // namespace qmx::sv

@@ -75,7 +75,6 @@ void UpSvQmxApp::Build(const UpdaterOptions& options) {
   source_ = std::make_unique<sv::UpdateSource>(*site_, settings.update_public_key);
   servers_ = std::make_unique<PlatformServerPrograms>(program_folder, options.message_server,
                                                       options.database_server);
-  const bool runs_servers_when_settled = !front_end_->WaitsForButtons();
   control_ = std::make_unique<UpdaterControl>(
       UpdaterParts{.main_thread = main_thread_,
                    .folders = InstallationFolders::OfProgramFolder(program_folder),
@@ -84,8 +83,8 @@ void UpSvQmxApp::Build(const UpdaterOptions& options) {
                    .view = front_end_->View(),
                    .timings = options.timings,
                    .settled =
-                       [this, runs_servers_when_settled] {
-                         if (runs_servers_when_settled) control_->RunServers();
+                       [this] {
+                         if (!front_end_->WaitsForButtons()) control_->RunServers();
                        },
                    .closed = [this] { main_thread_->Quit(); }});
   front_end_->Attach(*control_, main_thread_);
