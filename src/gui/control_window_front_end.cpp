@@ -1,7 +1,5 @@
 #include "gui/control_window_front_end.h"
 
-#include "gui/gui_thread.h"
-
 namespace qmx::gui {
 
 ControlWindowFrontEnd::ControlWindowFrontEnd(int& argc, char** argv,
@@ -32,11 +30,6 @@ void ControlWindowFrontEnd::Attach(sv::SvControl& control,
 void ControlWindowFrontEnd::Send(std::function<void(sv::SvControl&)> command) {
   if (control_ == nullptr) return;
   main_thread_->Post([control = control_, command = std::move(command)] { command(*control); });
-}
-
-void ControlWindowFrontEnd::PostingView::Show(const sv::ControlModel&,
-                                              const sv::ControlModel& now) {
-  PostToGui([this, now] { owner_.Draw(now); });
 }
 
 void ControlWindowFrontEnd::Draw(const sv::ControlModel& model) {

@@ -10,6 +10,7 @@
 
 #include "gui/control_window.h"
 #include "gui/gui_session.h"
+#include "gui/latest_on_gui.h"
 #include "gui/notice_sound.h"
 #include "gui/update_notice_window.h"
 #include "msgserver/control_front_end.h"
@@ -38,11 +39,12 @@ class ControlWindowFrontEnd : public sv::ControlFrontEnd {
   // Called on the core's thread; draws on the window's.
   class PostingView : public sv::ControlView {
    public:
-    explicit PostingView(ControlWindowFrontEnd& owner) : owner_(owner) {}
-    void Show(const sv::ControlModel& before, const sv::ControlModel& now) override;
+    explicit PostingView(ControlWindowFrontEnd& owner)
+        : drawing_([&owner](const sv::ControlModel& model) { owner.Draw(model); }) {}
+    void Show(const sv::ControlModel&, const sv::ControlModel& now) override { drawing_.Post(now); }
 
    private:
-    ControlWindowFrontEnd& owner_;
+    LatestOnGui<sv::ControlModel> drawing_;
   };
 
   void Draw(const sv::ControlModel& model);

@@ -4,7 +4,6 @@
 
 #include "common/codepage.h"
 #include "common/server_settings.h"
-#include "gui/gui_thread.h"
 #include "updater/updater_texts.h"
 
 namespace qmx::gui {
@@ -14,7 +13,6 @@ UpdaterWindowFrontEnd::UpdaterWindowFrontEnd(int& argc, char** argv) : argc_(arg
 void UpdaterWindowFrontEnd::Open() {
   session_.emplace(argc_, argv_);
   window_ = std::make_unique<UpdaterWindow>();
-  view_.window = window_.get();
   window_->show();
   window_->LoadPage(MakerPageFetch(LoadServerSettings()));
 }
@@ -45,13 +43,6 @@ void UpdaterWindowFrontEnd::Run(MainThread& main_thread) {
 
 void UpdaterWindowFrontEnd::ShowLastNotice(const std::string& title, const std::string& text) {
   GuiSession::ShowLastNotice(title, text);
-}
-
-void UpdaterWindowFrontEnd::PostingView::Show(const up::UpdaterModel&,
-                                              const up::UpdaterModel& now) {
-  PostToGui([window = window, now] {
-    if (window) window->Apply(now);
-  });
 }
 
 void UpdaterWindowFrontEnd::PostingView::Report(const std::string& text) {

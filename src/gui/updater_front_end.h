@@ -3,12 +3,12 @@
 // drawn on the window's; presses go back as tasks of the core's queue.
 #pragma once
 
-#include <QPointer>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "gui/gui_session.h"
+#include "gui/latest_on_gui.h"
 #include "gui/updater_window.h"
 #include "updater/updater_control.h"
 #include "updater/updater_front_end.h"
@@ -38,15 +38,20 @@ class UpdaterWindowFrontEnd : public up::UpdaterFrontEnd {
   // window is there.
   class PostingView : public up::UpdaterView {
    public:
-    void Show(const up::UpdaterModel& before, const up::UpdaterModel& now) override;
+    explicit PostingView(UpdaterWindowFrontEnd& owner)
+        : drawing_([&owner](const up::UpdaterModel& model) {
+            if (owner.window_) owner.window_->Apply(model);
+          }) {}
+    void Show(const up::UpdaterModel&, const up::UpdaterModel& now) override { drawing_.Post(now); }
     void Report(const std::string& text) override;
 
-    QPointer<UpdaterWindow> window;  // set by Open, before the core's thread starts
+   private:
+    LatestOnGui<up::UpdaterModel> drawing_;
   };
 
   int& argc_;
   char** argv_;
-  PostingView view_;
+  PostingView view_{*this};
   // Before the window, so that it goes after it.
   std::optional<GuiSession> session_;
   std::unique_ptr<UpdaterWindow> window_;
