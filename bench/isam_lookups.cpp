@@ -21,12 +21,12 @@
 #include "common/codepage.h"
 #include "common/db_client.h"
 #include "common/field_list.h"
-#include "dbserver/isam/isam_store.h"
-#include "dbserver/isam/isam_tables.h"
 #include "dbserver/runner/db_use_isam.h"
 #include "dbserver/runner/server_context.h"
+#include "office/isam_tables.h"
 #include "percentile.h"
 #include "side_by_side.h"
+#include "sql/isam_store.h"
 #include "sql/sql_text.h"
 
 namespace qmx {
@@ -70,22 +70,21 @@ struct Options {
 
 std::optional<Options> ParseArguments(int argc, char** argv) {
   Options options;
-  const bool run = bench::ForEachOption(
-      argc, argv,
-      [&](std::string_view name, std::string_view value) {
-        if (name == "--fill") {
-          options.fill = true;
-        } else if (name == "--store") {
-          options.store = value;
-        } else if (name == "--port") {
-          options.port = ParseCount(value, name, 1, 65535);
-        } else if (name == "--requests") {
-          options.requests = ParseCount(value, name, 1, 100000);
-        } else {
-          throw UsageError("unknown option " + std::string(name));
-        }
-      },
-      {"--fill"});
+  const bool run = bench::ForEachOption(argc, argv,
+                                        [&](std::string_view name, std::string_view value) {
+                                          if (name == "--fill") {
+                                            options.fill = true;
+                                          } else if (name == "--store") {
+                                            options.store = value;
+                                          } else if (name == "--port") {
+                                            options.port = ParseCount(value, name, 1, 65535);
+                                          } else if (name == "--requests") {
+                                            options.requests = ParseCount(value, name, 1, 100000);
+                                          } else {
+                                            throw UsageError("unknown option " + std::string(name));
+                                          }
+                                        },
+                                        {"--fill"});
   if (!run) return std::nullopt;
   if (options.store.empty()) throw UsageError("--store is required");
   if (!options.fill && options.port == 0) throw UsageError("--fill or --port is required");

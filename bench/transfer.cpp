@@ -21,10 +21,10 @@
 #include "common/guid.h"
 #include "common/rec_class.h"
 #include "dbserver/transfer/batched_insert.h"
-#include "dbserver/transfer/source_csv.h"
+#include "office/office_tables.h"
 #include "office_fill.h"
 #include "sql/mysql_session.h"
-#include "sql/office_tables.h"
+#include "tools/isam/source_csv.h"
 
 namespace qmx {
 namespace {

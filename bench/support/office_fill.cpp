@@ -8,7 +8,7 @@
 #include "common/codepage.h"
 #include "common/day_number.h"
 #include "common/server_settings.h"
-#include "dbserver/ops/cases/suit_code.h"
+#include "office/suit_code.h"
 #include "sql/sql_text.h"
 
 namespace qmx::bench {

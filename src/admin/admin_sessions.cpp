@@ -4,7 +4,7 @@
 
 #include "admin/admin_error.h"
 #include "admin/registry_tables.h"
-#include "sql/account_choice.h"
+#include "office/account_choice.h"
 
 namespace qmx {
 namespace {

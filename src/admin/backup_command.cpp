@@ -9,13 +9,13 @@
 #include "admin/backup_files.h"
 #include "admin/backup_manifest.h"
 #include "admin/backup_scratch.h"
-#include "admin/office_folders.h"
 #include "common/up_file.h"
-#include "dbserver/isam/isam_store.h"
+#include "office/office_folders.h"
 #include "platform/durable_file.h"
 #include "platform/instance_lock.h"
 #include "platform/process.h"
 #include "platform/program_path.h"
+#include "sql/isam_store.h"
 
 namespace qmx {
 namespace fs = std::filesystem;

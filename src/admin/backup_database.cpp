@@ -11,9 +11,9 @@
 
 #include "admin/admin_error.h"
 #include "common/field_list.h"
+#include "office/account_choice.h"
 #include "platform/child_process.h"
 #include "platform/durable_file.h"
-#include "sql/account_choice.h"
 #include "sql/mysql_session.h"
 #include "sql/sql_text.h"
 

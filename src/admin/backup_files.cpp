@@ -3,8 +3,8 @@
 #include "admin/admin_error.h"
 #include "admin/backup_scratch.h"
 #include "common/guid.h"
-#include "dbserver/isam/isam_store.h"
 #include "platform/durable_file.h"
+#include "sql/isam_store.h"
 
 namespace qmx {
 namespace fs = std::filesystem;

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "office/office_tables.h"
 #include "sql/mysql_session.h"
-#include "sql/office_tables.h"
 #include "sql/sql_text.h"
 
 namespace qmx {

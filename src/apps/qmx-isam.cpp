@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "dbserver/isam/isam_store.h"
 #include "platform/process.h"
 #include "platform/program_path.h"
+#include "sql/isam_store.h"
 #include "tools/isam/isam_commands.h"
 #include "tools/isam/isam_tool_error.h"
 #include "tools/whole_file.h"

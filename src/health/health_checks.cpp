@@ -10,8 +10,8 @@
 
 #include "admin/backup_folder.h"
 #include "common/db_client.h"
+#include "office/account_choice.h"
 #include "platform/disk_space.h"
-#include "sql/account_choice.h"
 #include "sql/mysql_session.h"
 #include "tools/qmxctl_command.h"
 #include "tools/terminal_text.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "admin/office_folders.h"
 #include "common/field_list.h"
 #include "common/rec_class.h"
 #include "health/health_checks.h"
 #include "health/health_result.h"
+#include "office/office_folders.h"
 #include "platform/program_path.h"
 #include "tools/qmxc_options.h"
 

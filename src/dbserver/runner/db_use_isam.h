@@ -7,10 +7,10 @@
 #include <string>
 
 #include "common/memory_table.h"
-#include "dbserver/isam/isam_store.h"
 #include "dbserver/runner/data_base.h"
 #include "dbserver/runner/result_file.h"
 #include "dbserver/runner/server_context.h"
+#include "sql/isam_store.h"
 #include "sql/sql_text.h"
 
 namespace qmx {

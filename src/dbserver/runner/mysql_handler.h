@@ -9,7 +9,7 @@
 
 #include "dbserver/runner/data_base.h"
 #include "dbserver/runner/server_context.h"
-#include "sql/account_choice.h"
+#include "office/account_choice.h"
 #include "sql/mysql_session.h"
 #include "sql/mysql_session_pool.h"
 

@@ -8,10 +8,10 @@
 
 #include "common/field_list.h"
 #include "common/wire_codec.h"
-#include "dbserver/server/local_database.h"
+#include "office/office_folders.h"
+#include "office/office_tables.h"
 #include "platform/process.h"
 #include "sql/declared_types.h"
-#include "sql/office_tables.h"
 #include "sql/sql_text.h"
 
 namespace qmx {
@@ -59,9 +59,7 @@ void MakeUserFileFolder(TDBCreate& handler) {
   if (!FindMySqlServer(context.settings.mysql_process, platform::ListProcesses())) return;
   std::filesystem::path folder = context.user_file_folder;
   if (folder.empty()) {
-    folder = context.settings.user_file_folder.empty()
-                 ? ConnectedServerDataFolder(handler) / "dataqmb" / "UserFile"
-                 : std::filesystem::path(context.settings.user_file_folder);
+    folder = UserFileFolderBeside(context.settings, ConnectedServerDataFolder(handler));
   }
   std::error_code ignored;
   std::filesystem::create_directory(folder, ignored);

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "dbserver/isam/isam_store.h"
 #include "dbserver/runner/server_context.h"
 #include "dbserver/server/db_listener.h"
 #include "dbserver/server/logon_facts.h"
@@ -17,6 +16,7 @@
 #include "platform/instance_lock.h"
 #include "platform/signals.h"
 #include "platform/window_endpoint.h"
+#include "sql/isam_store.h"
 
 namespace qmx {
 

@@ -1,14 +1,14 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "sql/sql_transaction.h"
 #include "common/day_number.h"
-#include "dbserver/isam/isam_store.h"
 #include "dbserver/transfer/target_index.h"
 #include "dbserver/transfer/target_writer.h"
 #include "dbserver/transfer/transfer_operations.h"
 #include "dbserver/transfer/transfer_steps.h"
 #include "dbserver/transfer/transfer_target.h"
+#include "sql/isam_store.h"
+#include "sql/sql_transaction.h"
 
 namespace qmx {
 namespace {

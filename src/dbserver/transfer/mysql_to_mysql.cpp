@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "sql/sql_transaction.h"
 #include "dbserver/transfer/batched_insert.h"
 #include "dbserver/transfer/transfer_operations.h"
 #include "dbserver/transfer/transfer_target.h"
+#include "office/office_tables.h"
 #include "sql/column_types.h"
-#include "sql/office_tables.h"
+#include "sql/sql_transaction.h"
 
 namespace qmx {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dbserver/isam/isam_store.h"
+#include "sql/isam_store.h"
 #include "sql/sql_text.h"
 
 namespace qmx {

@@ -10,10 +10,10 @@
 #include "common/codepage.h"
 #include "common/guid.h"
 #include "common/number_format.h"
-#include "dbserver/ops/cases/suit_code.h"
 #include "dbserver/transfer/source_rows.h"
 #include "dbserver/transfer/transfer_parties.h"
 #include "dbserver/transfer/transfer_steps.h"
+#include "office/suit_code.h"
 
 namespace qmx {
 namespace {

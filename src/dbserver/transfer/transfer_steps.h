@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "dbserver/isam/isam_store.h"
 #include "dbserver/transfer/target_index.h"
 #include "dbserver/transfer/target_writer.h"
+#include "sql/isam_store.h"
 
 namespace qmx {
 

@@ -1,6 +1,6 @@
 #include "dbserver/transfer/transfer_target.h"
 
-#include "sql/account_choice.h"
+#include "office/account_choice.h"
 
 namespace qmx {
 

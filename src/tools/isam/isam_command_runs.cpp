@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "dbserver/isam/isam_tables.h"
+#include "office/isam_tables.h"
 #include "tools/isam/isam_options.h"
 #include "tools/isam/isam_templates.h"
 #include "tools/isam/isam_tool_error.h"

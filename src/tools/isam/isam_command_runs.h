@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "dbserver/isam/isam_store.h"
+#include "sql/isam_store.h"
 #include "tools/isam/isam_commands.h"
 
 namespace qmx {

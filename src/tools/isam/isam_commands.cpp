@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/settings_store.h"
-#include "dbserver/isam/isam_store.h"
+#include "sql/isam_store.h"
 #include "tools/isam/isam_command_runs.h"
 #include "tools/isam/isam_tool_error.h"
 #include "tools/isam/transfer_source.h"

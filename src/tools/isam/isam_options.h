@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "dbserver/isam/isam_store.h"
+#include "sql/isam_store.h"
 
 namespace qmx {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "dbserver/isam/isam_store.h"
+#include "sql/isam_store.h"
 #include "sql/sql_text.h"
 
 namespace qmx {

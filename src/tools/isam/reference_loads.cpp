@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "dbserver/ops/cases/suit_code.h"
+#include "office/suit_code.h"
 #include "tools/isam/isam_tool_error.h"
 #include "tools/isam/legal_dong.h"
 #include "tools/isam/table_replace.h"

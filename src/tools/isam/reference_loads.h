@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "dbserver/isam/isam_store.h"
+#include "sql/isam_store.h"
 #include "tools/isam/office_lists.h"
 
 namespace qmx {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "dbserver/isam/isam_store.h"
+#include "sql/isam_store.h"
 #include "sql/sql_text.h"
 
 namespace qmx {

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "dbserver/transfer/source_csv.h"
 #include "tools/isam/isam_tool_error.h"
+#include "tools/isam/source_csv.h"
 #include "tools/terminal_text.h"
 
 namespace qmx {

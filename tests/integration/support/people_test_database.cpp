@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "sql/office_tables.h"
+#include "office/office_tables.h"
 #include "sql/sql_text.h"
 
 namespace qmx::testing {

@@ -10,9 +10,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "dbserver/isam/isam_store.h"
 #include "dbserver/runner/db_use.h"
 #include "dbserver/runner/db_use_isam.h"
+#include "sql/isam_store.h"
 #include "sql/mysql_session.h"
 
 namespace qmx {

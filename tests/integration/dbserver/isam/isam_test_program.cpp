@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "common/codepage.h"
-#include "dbserver/isam/isam_tables.h"
+#include "office/isam_tables.h"
 
 namespace qmx::testing {
 

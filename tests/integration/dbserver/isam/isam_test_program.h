@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "common/field_list.h"
-#include "dbserver/isam/isam_store.h"
 #include "dsqmx_process.h"
+#include "sql/isam_store.h"
 #include "sql/sql_text.h"
 #include "sql/sql_values.h"
 

@@ -17,10 +17,10 @@
 #include "dbserver/runner/db_use_isam.h"
 #include "dbserver/schema/ops_create.h"
 #include "dbserver/transfer/db_transfer.h"
-#include "dbserver/transfer/source_csv.h"
 #include "private_mariadb.h"
 #include "sql/sql_text.h"
 #include "test_support.h"
+#include "tools/isam/source_csv.h"
 
 namespace qmx {
 namespace {

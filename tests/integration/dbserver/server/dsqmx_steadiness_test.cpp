@@ -20,10 +20,10 @@
 #include "common/codepage.h"
 #include "common/field_list.h"
 #include "dsqmx_process.h"
+#include "office/office_tables.h"
 #include "platform/process.h"
 #include "private_mariadb.h"
 #include "sql/mysql_session.h"
-#include "sql/office_tables.h"
 #include "sql/sql_text.h"
 #include "test_support.h"
 
@@ -104,8 +104,8 @@ class DsQmxSteadinessTest : public ::testing::Test {
   }
   static void ExpectBackTo(const DsQmxProcess& program, Counts start) {
     EXPECT_TRUE(WaitUntilBackTo(program.Pid(), start.threads, start.files, 30s))
-        << "threads " << ThreadCount(program.Pid()) << " of " << start.threads
-        << ", descriptors " << OpenFileCount(program.Pid()) << " of " << start.files;
+        << "threads " << ThreadCount(program.Pid()) << " of " << start.threads << ", descriptors "
+        << OpenFileCount(program.Pid()) << " of " << start.files;
   }
 };
 
@@ -214,15 +214,18 @@ TEST_F(DsQmxSteadinessTest, ClientsThatNeverReadHoldNobodyElseUp) {
   const uint16_t port = installation.Port();
 
   FieldList document;
-  for (const auto& [name, value] :
-       {std::pair{"user_key", "big"}, {"doc_name", "big"}, {"doc_ext", "bin"},
-        {"doc_content", ""}, {"write_user", "kim"}, {"view_type", "ALL"}})
+  for (const auto& [name, value] : {std::pair{"user_key", "big"},
+                                    {"doc_name", "big"},
+                                    {"doc_ext", "bin"},
+                                    {"doc_content", ""},
+                                    {"write_user", "kim"},
+                                    {"view_type", "ALL"}})
     document.Set(name, value);
   const std::string bytes(8 << 20, 'x');  // far more than socket buffers hold
-  ASSERT_EQ(Request(port, OfficeRequest("addUserFile", document, std::to_string(bytes.size())) +
-                              bytes)
-                .Status(),
-            "addUserFile");
+  ASSERT_EQ(
+      Request(port, OfficeRequest("addUserFile", document, std::to_string(bytes.size())) + bytes)
+          .Status(),
+      "addUserFile");
   const Counts start = Settled(program, port);
 
   FieldList open;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sql/office_tables.h"
+#include "office/office_tables.h"
 #include "transfer_fixture.h"
 
 namespace qmx::testing {

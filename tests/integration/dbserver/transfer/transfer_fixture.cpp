@@ -2,8 +2,8 @@
 
 #include "common/codepage.h"
 #include "common/field_list.h"
-#include "dbserver/transfer/source_csv.h"
-#include "sql/office_tables.h"
+#include "office/office_tables.h"
+#include "tools/isam/source_csv.h"
 
 namespace qmx::testing {
 namespace {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "dbserver/isam/isam_store.h"
-#include "dbserver/isam/isam_tables.h"
 #include "dbserver/runner/db_use_isam.h"
+#include "office/isam_tables.h"
+#include "sql/isam_store.h"
 #include "test_support.h"
 
 namespace qmx {

@@ -13,52 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(DsQmxLocalDatabaseTest, DataDirArgument) {
-  struct Case {
-    std::vector<std::string> arguments;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
-      {{"/usr/sbin/mariadbd", "--datadir=/srv/db", "--port=3306"}, "/srv/db"},
-      {{"mysqld", "--port=1", "--datadir", "/srv/db2"}, "/srv/db2"},
-      {{"mysqld", "--datadir"}, ""},
-      {{"mysqld", "--datadirs=/x"}, ""},
-      {{"mysqld", "--basedir=/usr"}, ""},
-      {{}, ""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(DataDirArgument(c.arguments), c.expected) << ::testing::PrintToString(c.arguments);
-  }
-}
-
-TEST(DsQmxLocalDatabaseTest, FirstRunningNameOfTheSettingWins) {
-  const std::vector<platform::ProcessEntry> processes = {
-      {10, "mysqld", "/usr/sbin/mysqld"},
-      {20, "MariaDBd", "/usr/sbin/MariaDBd"},
-      {30, "bash", "/bin/bash"},
-  };
-  struct Case {
-    std::vector<std::string> names;
-    std::optional<long> pid;
-  };
-  const std::vector<Case> cases = {
-      {{"mariadbd", "mysqld"}, 20}, {{"mysqld", "mariadbd"}, 10}, {{"postgres", "MYSQLD"}, 10},
-      {{"postgres"}, std::nullopt}, {{}, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(FindMySqlServer(c.names, processes), c.pid) << ::testing::PrintToString(c.names);
-  }
-}
-
-TEST(DsQmxLocalDatabaseTest, MySqlDataFolderPrefersTheSetting) {
-  ServerSettings settings;
-  settings.mysql_data_dir = "/srv/mysql";
-  EXPECT_EQ(MySqlDataFolder(settings, platform::OwnWindowHandle()), fs::path("/srv/mysql"));
-  settings.mysql_data_dir.clear();
-  // Our own command line has no --datadir.
-  EXPECT_EQ(MySqlDataFolder(settings, platform::OwnWindowHandle()), fs::path("/var/lib/mysql"));
-}
-
 TEST(DsQmxLocalDatabaseTest, StartStateAndUserFileFolder) {
   struct Case {
     const char* name;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/codepage.h"
-#include "dbserver/isam/isam_store.h"
-#include "dbserver/ops/cases/suit_code.h"
+#include "office/suit_code.h"
+#include "sql/isam_store.h"
 #include "test_support.h"
 #include "tools/isam/office_lists.h"
 
@@ -375,8 +375,7 @@ TEST_F(QmxIsamTool, BuildsATransferSourceFromCsvExports) {
   EXPECT_FALSE(fs::exists(Store()));
 
   // Never over an earlier source; a malformed export names its line.
-  EXPECT_EQ(Run({"source", "import", PathOf("csv").string(), PathOf("soc").string()}).exit_code,
-            3);
+  EXPECT_EQ(Run({"source", "import", PathOf("csv").string(), PathOf("soc").string()}).exit_code, 3);
   Write("csv/TB_GIIL.csv", "sa_key,gi_date\r\nS1,\"2020\r\n");
   fs::create_directories(PathOf("other"));
   const ToolRun bad = Run({"source", "import", PathOf("csv").string(), PathOf("other").string()});

@@ -16,9 +16,9 @@
 #include "common/memory_table_stream.h"
 #include "common/pa_file.h"
 #include "dsqmx_process.h"
+#include "office/office_tables.h"
 #include "private_mariadb.h"
 #include "sql/mysql_session.h"
-#include "sql/office_tables.h"
 #include "sql/sql_text.h"
 #include "test_support.h"
 

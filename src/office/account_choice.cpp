@@ -1,4 +1,4 @@
-#include "sql/account_choice.h"
+#include "office/account_choice.h"
 
 namespace qmx {
 namespace {

@@ -1,4 +1,4 @@
-#include "dbserver/transfer/source_csv.h"
+#include "tools/isam/source_csv.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/codepage.h"
-#include "dbserver/isam/isam_store.h"
+#include "sql/isam_store.h"
 #include "test_support.h"
 
 namespace qmx {

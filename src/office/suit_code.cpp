@@ -1,4 +1,4 @@
-#include "dbserver/ops/cases/suit_code.h"
+#include "office/suit_code.h"
 
 #include <algorithm>
 

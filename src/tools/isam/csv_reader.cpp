@@ -1,4 +1,4 @@
-#include "dbserver/transfer/csv_reader.h"
+#include "tools/isam/csv_reader.h"
 
 #include <cstdint>
 

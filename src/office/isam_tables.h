@@ -6,14 +6,14 @@
 
 #include <span>
 
-#include "dbserver/isam/isam_store.h"
+#include "sql/isam_store.h"
 #include "sql/sql_text.h"
 
 namespace qmx {
 
 struct IsamTable {
   SqlFixed name;
-  SqlFixed create;                // the CREATE TABLE statement
+  SqlFixed create;                    // the CREATE TABLE statement
   std::span<const SqlFixed> indexes;  // CREATE INDEX statements
 };
 

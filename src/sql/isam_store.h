@@ -24,8 +24,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "sql/sql_values.h"
 #include "sql/sql_text.h"
+#include "sql/sql_values.h"
 
 struct sqlite3;
 

@@ -1,4 +1,4 @@
-#include "sql/office_tables.h"
+#include "office/office_tables.h"
 
 #include <algorithm>
 #include <array>

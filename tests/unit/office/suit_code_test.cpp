@@ -1,5 +1,5 @@
 // Classifying cases by category, sub-kind, code and court case symbol.
-#include "dbserver/ops/cases/suit_code.h"
+#include "office/suit_code.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dbserver/isam/isam_tables.h"
+#include "office/isam_tables.h"
 
 #include <gtest/gtest.h>
 

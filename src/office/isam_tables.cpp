@@ -1,4 +1,4 @@
-#include "dbserver/isam/isam_tables.h"
+#include "office/isam_tables.h"
 
 namespace qmx {
 namespace {
@@ -54,14 +54,16 @@ constexpr IsamTable kTables[] = {
      "content text, kind varchar(40), kind_detail varchar(40), kind_code varchar(10), "
      "grade varchar(10), chk boolean)",
      kSystemTemplateIndexes},
-    {"tbl_qmb_hmf", "create table if not exists tbl_qmb_hmf (Seq integer primary key, hmf blob)",
+    {"tbl_qmb_hmf",
+     "create table if not exists tbl_qmb_hmf (Seq integer primary key, hmf blob)",
      {}},
     {"tbl_user_infohmf",
      "create table if not exists tbl_user_infohmf (Seq integer primary key, "
      "subject varchar(100), content text, kind varchar(40), kind_detail varchar(40), "
      "kind_code varchar(10), grade varchar(10), chk boolean)",
      kOfficeTemplateIndexes},
-    {"tbl_user_hmf", "create table if not exists tbl_user_hmf (Seq integer primary key, hmf blob)",
+    {"tbl_user_hmf",
+     "create table if not exists tbl_user_hmf (Seq integer primary key, hmf blob)",
      {}},
 };
 

@@ -1,15 +1,14 @@
-#include "dbserver/isam/isam_store.h"
+#include "sql/isam_store.h"
 
 #include <fcntl.h>
 #include <mysql.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -140,8 +139,8 @@ void Bind(sqlite3* db, sqlite3_stmt* stmt, std::span<const SqlParam> params,
         break;
       case SqlParam::Kind::kText: {
         const std::string& utf8 = texts.emplace_back(ToUtf8(param.text()));
-        status = sqlite3_bind_text64(stmt, index, utf8.data(), utf8.size(), SQLITE_STATIC,
-                                     SQLITE_UTF8);
+        status =
+            sqlite3_bind_text64(stmt, index, utf8.data(), utf8.size(), SQLITE_STATIC, SQLITE_UTF8);
         break;
       }
       case SqlParam::Kind::kBytes:

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sql/office_tables.h"
+#include "office/office_tables.h"
 #include "sql/sql_text.h"
 
 namespace qmx {

@@ -1,4 +1,4 @@
-#include "dbserver/transfer/source_csv.h"
+#include "tools/isam/source_csv.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,9 +11,9 @@
 
 #include "common/codepage.h"
 #include "common/field_list.h"
-#include "dbserver/isam/isam_store.h"
-#include "dbserver/transfer/csv_reader.h"
+#include "sql/isam_store.h"
 #include "sql/sql_text.h"
+#include "tools/isam/csv_reader.h"
 
 namespace qmx {
 namespace {
