@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "dbserver/runner/logon_facts.h"
 #include "dbserver/runner/server_context.h"
 #include "dbserver/server/db_listener.h"
-#include "dbserver/server/logon_facts.h"
 #include "dbserver/server/packet.h"
 #include "net/main_thread.h"
 #include "platform/instance_lock.h"

@@ -1,5 +1,7 @@
-// Hearings, deadlines and progress entries of a case, with the case's summaries, their view-status
-// entries and alerts, and the imports of search results.
+// The proceedings area of the DBUse family: hearings, deadlines and progress
+// entries of a case with the case's summaries, their view-status entries and
+// alerts, and the imports of search results; procedures, preparations,
+// related cases and case documents with their stored files.
 #pragma once
 
 #include <span>

@@ -7,7 +7,7 @@
 namespace qmx {
 namespace {
 
-constexpr OperationEntry<TDBUse> kRegisterOperations[] = {
+constexpr OperationEntry<TDBUse> kOperations[] = {
     {"_AddBooks", AddBooks},
     {"_EditBooks", EditBooks},
     {.name = "_DelBooks", .run = DelBooks, .form = RequestForm::kKeyLines},
@@ -21,7 +21,7 @@ constexpr OperationEntry<TDBUse> kRegisterOperations[] = {
 }  // namespace
 
 std::span<const OperationEntry<TDBUse>> RegisterOperations() {
-  return kRegisterOperations;
+  return kOperations;
 }
 
 }  // namespace qmx

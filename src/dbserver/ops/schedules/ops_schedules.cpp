@@ -11,7 +11,7 @@ namespace {
 constexpr ScheduleKind kAppointment = ScheduleKind::kAppointment;
 constexpr ScheduleKind kAnniversary = ScheduleKind::kAnniversary;
 
-constexpr OperationEntry<TDBUse> kScheduleOperations[] = {
+constexpr OperationEntry<TDBUse> kOperations[] = {
     {"_addSchSche", AddScheduleRowOf<kAppointment>},
     {"_editSchSche", EditScheduleRowOf<kAppointment>},
     {.name = "_DetSchSchedule",
@@ -30,7 +30,7 @@ constexpr OperationEntry<TDBUse> kScheduleOperations[] = {
 }  // namespace
 
 std::span<const OperationEntry<TDBUse>> ScheduleOperations() {
-  return kScheduleOperations;
+  return kOperations;
 }
 
 }  // namespace qmx

@@ -1,6 +1,5 @@
-// The users area of the DBUse family: the office's user directory
-// (`_getUserInfo`, `_getAllUserStrings`, `_getAllUserMdb`, `_getFirmStrings`,
-// `_getAllLawyerAnd`).
+// The users area of the DBUse family: logins, the user directory, groups,
+// notes and each user's document files.
 #pragma once
 
 #include <span>

@@ -1,5 +1,5 @@
-// The view-status operations of the DBUse family: the fan-out, the deletes and the two reads over a
-// user's entries.
+// The view-status area of the DBUse family: the fan-out, the deletes and the
+// two reads over a user's entries.
 #pragma once
 
 #include <span>

@@ -15,7 +15,7 @@
 #include "dbserver/runner/db_create.h"
 #include "dbserver/runner/db_use.h"
 #include "dbserver/runner/db_use_isam.h"
-#include "dbserver/schema/ops_create.h"
+#include "dbserver/schema/database_creation.h"
 #include "dbserver/transfer/db_transfer.h"
 #include "private_mariadb.h"
 #include "sql/sql_text.h"

@@ -1,4 +1,4 @@
-#include "dbserver/ops/users/ops_notes.h"
+#include "dbserver/ops/users/notes.h"
 
 #include <optional>
 #include <stdexcept>
@@ -20,6 +20,8 @@ namespace {
 constexpr SqlFixed kToday = "date_format(curdate(), '%Y-%m-%d')";
 
 constexpr SqlFixed kNotesOfUser = "select * from tbl_user_note where post_user = ?";
+
+}  // namespace
 
 void GetMyMessage(TDBUse& db, const OperationRequest& request) {
   const SqlParam user[] = {SqlParam::Text(request.Get("write_user"))};
@@ -115,22 +117,6 @@ void GetTimeMessage(TDBUse& db, const OperationRequest& request) {
   for (std::string& user : users) reply.AddLine(std::move(user));
   if (!time.empty()) reply.AddLine("scTime=" + time);
   db.Answer(reply.Text());
-}
-
-constexpr OperationEntry<TDBUse> kNoteOperations[] = {
-    {"_getMyMessage", GetMyMessage},
-    {"_getMyNote", GetMyNote},
-    {"_addUserNote", AddUserNote},
-    {.name = "_DelUserNote", .run = DelUserNote, .form = RequestForm::kKeyLines},
-    {"_getMyAlertMsg", GetMyAlertMsg},
-    {.name = "_DelUserAlert", .run = DelUserAlert, .form = RequestForm::kKeyLines},
-    {"_getTimeMessage", GetTimeMessage},
-};
-
-}  // namespace
-
-std::span<const OperationEntry<TDBUse>> NoteOperations() {
-  return kNoteOperations;
 }
 
 }  // namespace qmx

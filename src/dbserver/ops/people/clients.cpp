@@ -1,4 +1,4 @@
-#include "dbserver/ops/people/ops_clients.h"
+#include "dbserver/ops/people/clients.h"
 
 #include <array>
 #include <string>
@@ -32,6 +32,20 @@ constexpr std::array<std::string_view, 14> kClientColumns = {
     "tax_name", "tax_owner", "tax_num", "tax_status", "tax_item",  "tax_addr_1", "tax_addr_2"};
 constexpr std::array<std::string_view, 3> kVisibilityColumns = {"view_group", "view_type",
                                                                 "write_user"};
+
+FieldList ClientEcho(const FieldList& request, std::string_view cl_key) {
+  FieldList reply;
+  for (std::string_view name : {"cl_name", "cl_num", "cl_kind"}) reply.Set(name, request.Get(name));
+  reply.Set("cl_key", cl_key);
+  return reply;
+}
+
+// A new contact only when the client asks for one with "yes".
+bool WantsContact(const FieldList& request) {
+  return request.Get("work_Input") == "yes";
+}
+
+}  // namespace
 
 void FindClientsClient(TDBUse& db, const OperationRequest& request) {
   const SqlCondition visible =
@@ -69,18 +83,6 @@ void ViewClientsClient(TDBUse& db, const OperationRequest& request) {
   reply.Set("ClientNo", request.Get("ClientNo"));
   reply.Set("WorkNo", request.Get("WorkNo"));
   db.Answer(reply.Text());
-}
-
-FieldList ClientEcho(const FieldList& request, std::string_view cl_key) {
-  FieldList reply;
-  for (std::string_view name : {"cl_name", "cl_num", "cl_kind"}) reply.Set(name, request.Get(name));
-  reply.Set("cl_key", cl_key);
-  return reply;
-}
-
-// A new contact only when the client asks for one with "yes".
-bool WantsContact(const FieldList& request) {
-  return request.Get("work_Input") == "yes";
 }
 
 void AddClientsClient(TDBUse& db, const OperationRequest& request) {
@@ -125,23 +127,6 @@ void DelClientsClient(TDBUse& db, const OperationRequest& request) {
 void DelClientWork(TDBUse& db, const OperationRequest& request) {
   DeleteListedRows(db.Session(), request.KeyLines(), "tbl_client_work", "work_key");
   db.Answer();
-}
-
-constexpr OperationEntry<TDBUse> kClientOperations[] = {
-    {"_findClientsClient", FindClientsClient},
-    {"_findClientWorkAndSuit", FindClientWorkAndSuit},
-    {"_findClientWorkSuit", FindClientWorkSuit},
-    {.name = "_viewClientsClient", .run = ViewClientsClient, .answer = "viewClient"},
-    {.name = "_addClientsClient", .run = AddClientsClient, .answer = "addClient"},
-    {.name = "_editClientsClient", .run = EditClientsClient, .answer = "editClient"},
-    {.name = "_delClientsClient", .run = DelClientsClient, .form = RequestForm::kKeyLines},
-    {.name = "_delClientWork", .run = DelClientWork, .form = RequestForm::kKeyLines},
-};
-
-}  // namespace
-
-std::span<const OperationEntry<TDBUse>> ClientOperations() {
-  return kClientOperations;
 }
 
 }  // namespace qmx

@@ -1,4 +1,4 @@
-#include "dbserver/ops/users/ops_user_files.h"
+#include "dbserver/ops/users/user_files.h"
 
 #include <string>
 
@@ -14,6 +14,8 @@ namespace {
 
 // A list of kinds this long or longer means every kind.
 constexpr size_t kAllKinds = 6;
+
+}  // namespace
 
 void FindUserFile(TDBUse& db, const OperationRequest& request) {
   SqlCondition where =
@@ -89,20 +91,6 @@ void DelUserFile(TDBUse& db, const OperationRequest& request) {
 
 void GetSaveUserFileSuit(TDBUse& db, const OperationRequest& request) {
   AnswerStoredDocument(db, request, "user_key");
-}
-
-constexpr OperationEntry<TDBUse> kUserFileOperations[] = {
-    {"_findUserFile", FindUserFile},
-    {"_addUserFile", AddUserFile},
-    {"_editUserFile", EditUserFile},
-    {.name = "_delUserFile", .run = DelUserFile, .form = RequestForm::kKeyLines},
-    {"_getSaveUserFileSuit", GetSaveUserFileSuit},
-};
-
-}  // namespace
-
-std::span<const OperationEntry<TDBUse>> UserFileOperations() {
-  return kUserFileOperations;
 }
 
 }  // namespace qmx

@@ -1,8 +1,8 @@
+// The operations of the DBCreate family, one table.
 #include "dbserver/runner/db_create.h"
-#include "dbserver/schema/ops_create.h"
+#include "dbserver/schema/database_creation.h"
 
 namespace qmx {
-
 namespace {
 
 // Every creation answers with one word, and fails with its own.

@@ -1,4 +1,4 @@
-#include "dbserver/ops/cases/ops_suits.h"
+#include "dbserver/ops/cases/suits.h"
 
 #include <string>
 #include <string_view>
@@ -47,6 +47,8 @@ SqlParam ColumnValue(const FieldList& request, std::string_view column) {
   if (column == "memo") return SqlParam::Text(UnpackLines(request.Get(column)));
   return SqlParam::Text(request.Get(column));
 }
+
+}  // namespace
 
 void AddSuits(TDBUse& db, const OperationRequest& request) {
   DatedInsert suit;
@@ -116,21 +118,6 @@ void OpenSuits(TDBUse& db, const OperationRequest&) {
   for (SqlFixed table : kTables)
     reply.Set(table.view(), std::to_string(db.AppendQuerySection("select * from " + table)));
   db.Answer(reply.Text());
-}
-
-constexpr OperationEntry<TDBUse> kSuitOperations[] = {
-    {"_addSuits", AddSuits},
-    {"_editSuits", EditSuits},
-    {"_editSuitPerson", EditSuitPerson},
-    {"_viewSuits", ViewSuits},
-    {.name = "_delSuits", .run = DelSuits, .form = RequestForm::kKeyLines},
-    {"_OpenSuits", OpenSuits},
-};
-
-}  // namespace
-
-std::span<const OperationEntry<TDBUse>> SuitOperations() {
-  return kSuitOperations;
 }
 
 }  // namespace qmx

@@ -1,4 +1,4 @@
-#include "dbserver/ops/cases/ops_suit_parties.h"
+#include "dbserver/ops/cases/case_parties.h"
 
 #include <string>
 #include <string_view>
@@ -82,6 +82,23 @@ void AddPartyValues(ColumnValues& row, const FieldList& request, const std::stri
   row.Add("work_key", SqlParam::Text(work_key));
 }
 
+constexpr SearchCode kSuitClientCodes[] = {
+    {"AA", "tbl_client.cl_name"}, {"AB", "tbl_client.cl_num", true}, {"AC", "W.work_name"},
+    {"AD", "W.work_phone"},       {"AE", "W.work_mobile"},
+};
+
+// Sets the case's link to a client entry; the note travels packed and is
+// stored as lines.
+void SetSuitClient(MySqlSession& session, std::string_view suit_key, const FieldList& link) {
+  ColumnValues row;
+  constexpr SqlFixed kLinkFields[] = {"cl_type", "cl_typetext", "cl_key", "work_key"};
+  row.AddFields(link, kLinkFields);
+  row.Add("cl_note", SqlParam::Text(UnpackLines(link.Get("cl_note"))));
+  row.Update(session, "tbl_suits", "suit_key", suit_key);
+}
+
+}  // namespace
+
 void AddSuitPer(TDBUse& db, const OperationRequest& request) {
   const std::string per_key = PartyPerson(db.Session(), request);
   const std::string work_key = PartyContact(db.Session(), request, per_key);
@@ -145,11 +162,6 @@ void ViewSuitPer(TDBUse& db, const OperationRequest& request) {
   db.Answer(reply.Text());
 }
 
-constexpr SearchCode kSuitClientCodes[] = {
-    {"AA", "tbl_client.cl_name"}, {"AB", "tbl_client.cl_num", true}, {"AC", "W.work_name"},
-    {"AD", "W.work_phone"},       {"AE", "W.work_mobile"},
-};
-
 // Client entries with each of their contacts, for linking one to a case:
 // only entries shared with everybody and the user's own.
 void FindSuitClients(TDBUse& db, const OperationRequest& request) {
@@ -176,16 +188,6 @@ void ViewSuitClients(TDBUse& db, const OperationRequest& request) {
   db.Answer(reply.Text());
 }
 
-// Sets the case's link to a client entry; the note travels packed and is
-// stored as lines.
-void SetSuitClient(MySqlSession& session, std::string_view suit_key, const FieldList& link) {
-  ColumnValues row;
-  constexpr SqlFixed kLinkFields[] = {"cl_type", "cl_typetext", "cl_key", "work_key"};
-  row.AddFields(link, kLinkFields);
-  row.Add("cl_note", SqlParam::Text(UnpackLines(link.Get("cl_note"))));
-  row.Update(session, "tbl_suits", "suit_key", suit_key);
-}
-
 void RstSuitClient(TDBUse& db, const OperationRequest& request) {
   SetSuitClient(db.Session(), request.Get("suit_key"), request);
   db.Answer();
@@ -194,23 +196,6 @@ void RstSuitClient(TDBUse& db, const OperationRequest& request) {
 void DelSuitClient(TDBUse& db, const OperationRequest& request) {
   SetSuitClient(db.Session(), request.Get("suit_key"), FieldList());
   db.Answer();
-}
-
-constexpr OperationEntry<TDBUse> kSuitPartyOperations[] = {
-    {"_addSuitPer", AddSuitPer},
-    {"_editSuitPer", EditSuitPer},
-    {.name = "_delSuitPer", .run = DelSuitPer, .form = RequestForm::kKeyLines},
-    {"_viewSuitPer", ViewSuitPer},
-    {"_findSuitClients", FindSuitClients},
-    {"_viewSuitClients", ViewSuitClients},
-    {"_rstSuitClient", RstSuitClient},
-    {"_delSuitClient", DelSuitClient},
-};
-
-}  // namespace
-
-std::span<const OperationEntry<TDBUse>> SuitPartyOperations() {
-  return kSuitPartyOperations;
 }
 
 }  // namespace qmx

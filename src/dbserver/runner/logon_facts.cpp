@@ -1,4 +1,4 @@
-#include "dbserver/server/logon_facts.h"
+#include "dbserver/runner/logon_facts.h"
 
 #include <algorithm>
 

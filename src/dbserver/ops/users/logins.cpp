@@ -1,4 +1,4 @@
-#include "dbserver/ops/users/ops_login.h"
+#include "dbserver/ops/users/logins.h"
 
 #include <array>
 #include <string>
@@ -8,7 +8,7 @@
 #include "common/office_passwords.h"
 #include "common/settings_store.h"
 #include "common/wire_codec.h"
-#include "dbserver/server/logon_facts.h"
+#include "dbserver/runner/logon_facts.h"
 #include "sql/result_columns.h"
 #include "sql/sql_text.h"
 
@@ -41,6 +41,8 @@ void RecordLogOn(const TDBUse& db, std::string_view user_id) {
     db.Context().logon_facts->Record(user_id, db.PeerAddress, LogonFacts::Clock::now());
   }
 }
+
+}  // namespace
 
 void LogIn(TDBUse& db, const OperationRequest& request) {
   const SqlParam user[] = {SqlParam::Text(request.Get("user_id"))};
@@ -118,19 +120,6 @@ void AdLocalDb(TDBUse& db, const OperationRequest&) {
   FieldList reply;
   if (!list.empty()) reply.Set("DBList", list);
   db.Answer(reply.Text());
-}
-
-constexpr OperationEntry<TDBUse> kLoginOperations[] = {
-    {.name = "_LogIn", .run = LogIn, .answer = "LogOn"},
-    {.name = "_AdLogIn", .run = AdLogIn, .answer = "LogOn"},
-    {.name = "_IPGetDsQMB", .run = IpGetDsQmb, .answer = "IPGet", .failure = "IPGet"},
-    {.name = "_AdLocalDb", .run = AdLocalDb, .answer = "DBList"},
-};
-
-}  // namespace
-
-std::span<const OperationEntry<TDBUse>> LoginOperations() {
-  return kLoginOperations;
 }
 
 }  // namespace qmx

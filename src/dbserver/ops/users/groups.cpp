@@ -1,4 +1,4 @@
-#include "dbserver/ops/users/ops_groups.h"
+#include "dbserver/ops/users/groups.h"
 
 #include <optional>
 #include <string>
@@ -27,6 +27,40 @@ std::optional<SqlFixed> RightColumn(std::string_view data_kind) {
   if (data_kind == "Suit") return SqlFixed("chkSuit");
   return std::nullopt;
 }
+
+// The member rows of a group as the add and edit requests list them.
+void InsertMembers(TDBUse& db, const FieldList& request, const std::string& group_id) {
+  const int count = static_cast<int>(WholeNumber(request.Get("nCnt")).value_or(0));
+  for (int n = 1; n <= count; ++n) {
+    const SqlParam member[] = {SqlParam::Text(request.GetEntry("userId", n)),
+                               SqlParam::Text(group_id),
+                               SqlParam::YesNo(ParseBooleanText(request.GetEntry("chkSuit", n))),
+                               SqlParam::YesNo(ParseBooleanText(request.GetEntry("chkSch", n))),
+                               SqlParam::YesNo(ParseBooleanText(request.GetEntry("chkClient", n))),
+                               SqlParam::YesNo(ParseBooleanText(request.GetEntry("chkAlert", n)))};
+    db.Session().Execute(
+        "insert into tbl_group_user (userId, groupId, chkSuit, chkSch, chkClient, chkAlert) "
+        "values (?, ?, ?, ?, ?, ?)",
+        member);
+  }
+}
+
+std::string RtnReply(std::string_view rtn) {
+  FieldList reply;
+  reply.Set("Rtn", rtn);
+  return reply.Text();
+}
+
+// Every line is a group id, also the session lines: those match no group.
+void DeleteMembersOf(TDBUse& db, const std::vector<std::string>& group_ids, bool with_group) {
+  for (const std::string& group_id : group_ids) {
+    const SqlParam group[] = {SqlParam::Text(group_id)};
+    if (with_group) db.Session().Execute("delete from tbl_group where groupId = ?", group);
+    db.Session().Execute("delete from tbl_group_user where groupId = ?", group);
+  }
+}
+
+}  // namespace
 
 void GetGroupInfo(TDBUse& db, const OperationRequest&) {
   // Read first: appending a section uses up the memory table, and the members
@@ -86,29 +120,6 @@ void GetGroupLawyerAnd(TDBUse& db, const OperationRequest& request) {
   db.Answer(reply.Text());
 }
 
-// The member rows of a group as the add and edit requests list them.
-void InsertMembers(TDBUse& db, const FieldList& request, const std::string& group_id) {
-  const int count = static_cast<int>(WholeNumber(request.Get("nCnt")).value_or(0));
-  for (int n = 1; n <= count; ++n) {
-    const SqlParam member[] = {SqlParam::Text(request.GetEntry("userId", n)),
-                               SqlParam::Text(group_id),
-                               SqlParam::YesNo(ParseBooleanText(request.GetEntry("chkSuit", n))),
-                               SqlParam::YesNo(ParseBooleanText(request.GetEntry("chkSch", n))),
-                               SqlParam::YesNo(ParseBooleanText(request.GetEntry("chkClient", n))),
-                               SqlParam::YesNo(ParseBooleanText(request.GetEntry("chkAlert", n)))};
-    db.Session().Execute(
-        "insert into tbl_group_user (userId, groupId, chkSuit, chkSch, chkClient, chkAlert) "
-        "values (?, ?, ?, ?, ?, ?)",
-        member);
-  }
-}
-
-std::string RtnReply(std::string_view rtn) {
-  FieldList reply;
-  reply.Set("Rtn", rtn);
-  return reply.Text();
-}
-
 void AddGroupUser(TDBUse& db, const OperationRequest& request) {
   const std::string group_id = request.Get("groupId");
   const SqlParam name[] = {SqlParam::Text(request.Get("groupname"))};
@@ -143,15 +154,6 @@ void EditGroupUser(TDBUse& db, const OperationRequest& request) {
   db.Answer(RtnReply("Ok"));
 }
 
-// Every line is a group id, also the session lines: those match no group.
-void DeleteMembersOf(TDBUse& db, const std::vector<std::string>& group_ids, bool with_group) {
-  for (const std::string& group_id : group_ids) {
-    const SqlParam group[] = {SqlParam::Text(group_id)};
-    if (with_group) db.Session().Execute("delete from tbl_group where groupId = ?", group);
-    db.Session().Execute("delete from tbl_group_user where groupId = ?", group);
-  }
-}
-
 void DelGroup(TDBUse& db, const OperationRequest& request) {
   DeleteMembersOf(db, request.KeyLines(), true);
   db.Answer();
@@ -160,23 +162,6 @@ void DelGroup(TDBUse& db, const OperationRequest& request) {
 void DelGroupUser(TDBUse& db, const OperationRequest& request) {
   DeleteMembersOf(db, request.KeyLines(), false);
   db.Answer();
-}
-
-constexpr OperationEntry<TDBUse> kGroupOperations[] = {
-    {"_getGroupInfo", GetGroupInfo},
-    {"_getGroupUser", GetGroupUser},
-    {.name = "_getGroupListFromUser", .run = GetGroupListFromUser, .answer = "getGroupFromUser"},
-    {"_getGroupLawyerAnd", GetGroupLawyerAnd},
-    {"_addGroupUser", AddGroupUser},
-    {"_editGroupUser", EditGroupUser},
-    {.name = "_delGroup", .run = DelGroup, .form = RequestForm::kKeyLines},
-    {.name = "_delGroupUser", .run = DelGroupUser, .form = RequestForm::kKeyLines},
-};
-
-}  // namespace
-
-std::span<const OperationEntry<TDBUse>> GroupOperations() {
-  return kGroupOperations;
 }
 
 }  // namespace qmx

@@ -1,4 +1,4 @@
-#include "dbserver/schema/ops_create.h"
+#include "dbserver/schema/database_creation.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "dbserver/ops/people/ops_persons.h"
+#include "dbserver/ops/people/persons.h"
 
 #include <string>
 #include <string_view>
@@ -37,6 +37,30 @@ void ListPersons(TDBUse& db, const OperationRequest& request, bool of_kind) {
   db.Answer();
 }
 
+// The person, the asked contact when it is the person's, and the
+// representatives; nothing at all for a missing person.
+std::string PersonReply(TDBUse& db, const OperationRequest& request) {
+  const std::string per_key = request.Get("per_key");
+  FieldList reply;
+  if (WritePersonFields(db.Session(), reply, per_key)) {
+    WriteContactFields(db.Session(), reply, kPersonContacts, per_key, request.Get("work_key"));
+    AppendRepresentativeSections(db, reply, per_key);
+  }
+  return reply.Text();
+}
+
+// The request's person and contact names, with `per_key` as the person's key.
+FieldList PersonEcho(const FieldList& request, std::string_view per_key) {
+  FieldList reply;
+  for (std::string_view name : {"per_name", "per_num", "branch_name", "per_kind"})
+    reply.Set(name, request.Get(name));
+  reply.Set("per_key", per_key);
+  EchoContactFields(reply, request);
+  return reply;
+}
+
+}  // namespace
+
 void FindPerson(TDBUse& db, const OperationRequest& request) {
   ListPersons(db, request, true);
 }
@@ -63,18 +87,6 @@ void FindPersonWorkSuit(TDBUse& db, const OperationRequest& request) {
   db.Answer(reply.Text());
 }
 
-// The person, the asked contact when it is the person's, and the
-// representatives; nothing at all for a missing person.
-std::string PersonReply(TDBUse& db, const OperationRequest& request) {
-  const std::string per_key = request.Get("per_key");
-  FieldList reply;
-  if (WritePersonFields(db.Session(), reply, per_key)) {
-    WriteContactFields(db.Session(), reply, kPersonContacts, per_key, request.Get("work_key"));
-    AppendRepresentativeSections(db, reply, per_key);
-  }
-  return reply.Text();
-}
-
 void GetPerson(TDBUse& db, const OperationRequest& request) {
   db.Answer(PersonReply(db, request));
 }
@@ -95,16 +107,6 @@ void ViewClientsPerson(TDBUse& db, const OperationRequest& request) {
   reply.Set("PerNo", request.Get("PerNo"));
   reply.Set("WorkNo", request.Get("WorkNo"));
   db.Answer(reply.Text());
-}
-
-// The request's person and contact names, with `per_key` as the person's key.
-FieldList PersonEcho(const FieldList& request, std::string_view per_key) {
-  FieldList reply;
-  for (std::string_view name : {"per_name", "per_num", "branch_name", "per_kind"})
-    reply.Set(name, request.Get(name));
-  reply.Set("per_key", per_key);
-  EchoContactFields(reply, request);
-  return reply;
 }
 
 // A new person always gets a contact, also an empty one, so that the client
@@ -147,27 +149,6 @@ void DelClientsPerson(TDBUse& db, const OperationRequest& request) {
 void DelPersonWork(TDBUse& db, const OperationRequest& request) {
   DeleteListedRows(db.Session(), request.KeyLines(), "tbl_per_work", "work_key");
   db.Answer();
-}
-
-constexpr OperationEntry<TDBUse> kPersonOperations[] = {
-    {"_findPerson", FindPerson},
-    {.name = "_findAllPerson", .run = FindAllPerson, .answer = "findPerson"},
-    {"_findClientsPerson", FindClientsPerson},
-    {"_findPersonWorkAndSuit", FindPersonWorkAndSuit},
-    {"_findPersonWorkSuit", FindPersonWorkSuit},
-    {"_getPerson", GetPerson},
-    {"_getQuitckPerson", GetQuitckPerson},
-    {.name = "_viewClientsPerson", .run = ViewClientsPerson, .answer = "viewPerson"},
-    {.name = "_addClientsPerson", .run = AddClientsPerson, .answer = "editPerson"},
-    {.name = "_editClientsPerson", .run = EditClientsPerson, .answer = "editPerson"},
-    {.name = "_delClientsPerson", .run = DelClientsPerson, .form = RequestForm::kKeyLines},
-    {.name = "_delPersonWork", .run = DelPersonWork, .form = RequestForm::kKeyLines},
-};
-
-}  // namespace
-
-std::span<const OperationEntry<TDBUse>> PersonOperations() {
-  return kPersonOperations;
 }
 
 }  // namespace qmx

@@ -1,4 +1,4 @@
-#include "dbserver/ops/cases/ops_suit_lists.h"
+#include "dbserver/ops/cases/suit_lists.h"
 
 #include <optional>
 #include <string>
@@ -37,6 +37,8 @@ std::optional<FirstSuit> FirstRow(const MemoryTable& table) {
   return FirstSuit{text("suit_key"), text("cl_key"), text("work_key")};
 }
 
+}  // namespace
+
 void FindSuits(TDBUse& db, const OperationRequest& request) {
   SqlCondition where = SuitSearchCondition(request);
   where.And(VisibilityFilter(db.Session(), request.Get("write_user"), VisibilityList::kSuits));
@@ -70,18 +72,6 @@ void PrSuitsList(TDBUse& db, const OperationRequest& request) {
   for (std::string_view name : {"firm", "owner", "tnum", "nyear", "year"})
     reply.Set(name, request.Get(name));
   db.Answer(reply.Text());
-}
-
-constexpr OperationEntry<TDBUse> kSuitListOperations[] = {
-    {"_findSuits", FindSuits},
-    {"_viewFramesData", ViewFramesData},
-    {.name = "_PrSuitsList", .run = PrSuitsList, .answer = "getDbData"},
-};
-
-}  // namespace
-
-std::span<const OperationEntry<TDBUse>> SuitListOperations() {
-  return kSuitListOperations;
 }
 
 }  // namespace qmx
