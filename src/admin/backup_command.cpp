@@ -9,12 +9,12 @@
 #include "admin/backup_files.h"
 #include "admin/backup_manifest.h"
 #include "admin/backup_scratch.h"
-#include "common/up_file.h"
 #include "office/office_folders.h"
 #include "platform/durable_file.h"
 #include "platform/instance_lock.h"
 #include "platform/process.h"
 #include "platform/program_path.h"
+#include "release/up_file.h"
 #include "sql/isam_store.h"
 
 namespace qmx {

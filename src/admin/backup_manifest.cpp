@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "admin/admin_error.h"
-#include "common/release_signature.h"
+#include "release/release_signature.h"
 
 namespace qmx {
 namespace fs = std::filesystem;

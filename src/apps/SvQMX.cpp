@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "gui/control_window_front_end.h"
+#include "gui/control/control_window_front_end.h"
 #include "gui/gui_thread.h"
-#include "msgserver/sv_app.h"
+#include "msgserver/control/sv_app.h"
 #include "platform/program_path.h"
 
 int main(int argc, char** argv) {

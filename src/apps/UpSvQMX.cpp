@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "gui/gui_thread.h"
-#include "gui/updater_front_end.h"
+#include "gui/updater/updater_front_end.h"
 #include "platform/process.h"
 #include "updater/updater_app.h"
 #include "updater/updater_front_end.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "gui/screenshots.h"
+#include "gui/screens/screenshots.h"
 #include "platform/process.h"
 
 int main(int argc, char** argv) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/codepage.h"
-#include "common/up_file.h"
+#include "release/up_file.h"
 #include "tools/terminal_text.h"
 
 namespace qmx {

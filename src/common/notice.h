@@ -1,6 +1,6 @@
-// The Notice port: how the programs tell the person at the server something
-// (a message box in the design). Headless, a notice is one line on stderr; a
-// windowed front end installs a dialog; tests install a recorder.
+// The Notice port: how the programs tell the person at the server something.
+// Headless, a notice is one line on stderr; a windowed front end installs a
+// message box; tests install a recorder.
 #pragma once
 
 #include <memory>

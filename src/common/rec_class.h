@@ -44,8 +44,8 @@ class TrecClass {
   std::string CachedCommon(std::string& cache, std::string_view name);
   void UpdateCommon(std::string& cache, std::string_view name, std::string_view text);
 
-  // The design calls the instance from one thread; the lock keeps the caches
-  // sound should that change.
+  // Callers use the instance from one thread today; the lock keeps the
+  // caches sound should that change.
   std::mutex mutex_;
   std::string customer_number_;
   std::string published_pc_;

@@ -1,5 +1,5 @@
-// Starting one of the system's programs, as the design opens a file with the
-// shell: the program file in its folder, started directly.
+// Starting one of the system's programs: the program file in its folder,
+// started directly with its arguments.
 #pragma once
 
 #include <string_view>

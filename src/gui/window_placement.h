@@ -4,8 +4,7 @@
 
 namespace qmx::gui {
 
-// Centres a top-level window on the screen it is on (the design's
-// poDesktopCenter).
+// Centres a top-level window on the screen it is on.
 void CentreOnScreen(QWidget& window);
 
 }  // namespace qmx::gui

@@ -1,4 +1,4 @@
-// One instance per machine (a named mutex in the design): an exclusive lock on
+// One instance per machine and run folder: an exclusive lock on
 // "<run folder>/<name>.lock", held while the object lives.
 #pragma once
 

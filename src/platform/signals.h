@@ -1,6 +1,6 @@
-// Requests to end the program that arrive as signals (the end of the Windows
-// session in the design): SIGTERM, SIGINT and SIGHUP become calls of one
-// function.
+// Requests to end the program that arrive as signals (a service manager's
+// stop, Ctrl-C, a closed terminal): SIGTERM, SIGINT and SIGHUP become calls
+// of one function.
 #pragma once
 
 #include <functional>

@@ -1,4 +1,4 @@
-// The main window of the design as other programs see it: a handle (the
+// A program's main window as the other programs see it: a handle (the
 // process id) and a unix stream socket "<run folder>/win-<handle>.sock" that
 // takes copy-data frames. A frame is u32 number, u32 size, `size` bytes of a
 // zero-terminated text and u32 sender handle, all little-endian; the receiver
@@ -19,7 +19,7 @@ namespace qmx::platform {
 
 using WindowHandle = long;
 
-// The design's copy-data texts ("Close", "Complete"): answered with the byte only.
+// Plain command texts ("Close", "Complete"): answered with the byte only.
 inline constexpr uint32_t kFrameText = 0;
 // A command of the control tool to the message server.
 inline constexpr uint32_t kFrameControl = 1;
@@ -58,7 +58,7 @@ class WindowEndpoint {
   std::unique_ptr<State> state_;
 };
 
-// The design's liveness test: true when the window's endpoint accepts a
+// Whether a program is alive: true when its window's endpoint accepts a
 // connection.
 bool IsWindowAlive(WindowHandle handle);
 

@@ -9,8 +9,8 @@
 #include <system_error>
 #include <vector>
 
-#include "common/release_signature.h"
 #include "platform/durable_file.h"
+#include "release/release_signature.h"
 #include "tools/whole_file.h"
 
 namespace qmx {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/release_manifest.h"
+#include "release/release_manifest.h"
 
 namespace qmx {
 

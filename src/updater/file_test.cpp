@@ -17,17 +17,17 @@ constexpr std::string_view kRemoteList = "QMX.SV";
 }  // namespace
 
 TFileTest::TFileTest(const JobContext& job, const InstallationFolders& folders,
-                     sv::UpdateSource& source, TUpFile& local)
+                     UpdateSource& source, TUpFile& local)
     : job_(job), folders_(folders), source_(source), local_(local) {}
 
 CheckOutcome TFileTest::Run() {
-  sv::FetchFailure failure = sv::FetchFailure::kNone;
+  FetchFailure failure = FetchFailure::kNone;
   const std::optional<std::string> list = source_.FetchList(&failure);
   if (!list) {
     // An unreachable site is said by the report; a list that cannot be
     // trusted needs its own words.
-    if (failure != sv::FetchFailure::kNotFetched) {
-      job_.Notice(sv::FetchFailureText(failure, kRemoteList));
+    if (failure != FetchFailure::kNotFetched) {
+      job_.Notice(FetchFailureText(failure, kRemoteList));
     }
     return {CheckResult::kUnreachable, {}};
   }
@@ -36,7 +36,7 @@ CheckOutcome TFileTest::Run() {
   MeasureInstalledFiles();
   TUpFile changes = Compare(remote);
   if (changes.Items.Count() == 0) return {CheckResult::kSame, {}};
-  const std::string name = sv::NewHandOverName();
+  const std::string name = NewHandOverName();
   std::error_code ignored;
   fs::create_directories(folders_.WorkFolder(), ignored);
   changes.FileName = (folders_.WorkFolder() / name).string();

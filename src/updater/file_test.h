@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "common/up_file.h"
-#include "msgserver/update_source.h"
+#include "release/up_file.h"
+#include "release/update_source.h"
 #include "updater/installation_folders.h"
 #include "updater/job_context.h"
 
@@ -28,7 +28,7 @@ class TFileTest {
  public:
   // `local`: the local update list; the check sets the sizes of the files
   // it finds to their measured sizes.
-  TFileTest(const JobContext& job, const InstallationFolders& folders, sv::UpdateSource& source,
+  TFileTest(const JobContext& job, const InstallationFolders& folders, UpdateSource& source,
             TUpFile& local);
 
   CheckOutcome Run();
@@ -40,7 +40,7 @@ class TFileTest {
 
   const JobContext& job_;
   const InstallationFolders& folders_;
-  sv::UpdateSource& source_;
+  UpdateSource& source_;
   TUpFile& local_;
 };
 

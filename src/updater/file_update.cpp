@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 constexpr std::chrono::milliseconds kProgressInterval{100};
 
 bool IsServerProgram(std::string_view file_name) {
-  return sv::NamesProgram(file_name, "SvQMX") || sv::NamesProgram(file_name, "DsQMX");
+  return NamesProgram(file_name, "SvQMX") || NamesProgram(file_name, "DsQMX");
 }
 
 // A path for a label; shown as it is when it has no code page 949 form.
@@ -35,7 +35,7 @@ std::string PathLabel(const fs::path& path) {
 }  // namespace
 
 bool IsUpdaterEntry(std::string_view file_name) {
-  return sv::NamesProgram(file_name, "UpSvQMX");
+  return NamesProgram(file_name, "UpSvQMX");
 }
 
 uint64_t SizeOf(const TUpFileItem& item) {
@@ -54,7 +54,7 @@ void RecordItem(TUpFileItems& list, const TUpFileItem& item) {
 }
 
 TFileUpadte::TFileUpadte(const JobContext& job, const InstallationFolders& folders,
-                         sv::UpdateSource& source, InstallationBackup& backup, TUpFile& local)
+                         UpdateSource& source, InstallationBackup& backup, TUpFile& local)
     : job_(job), folders_(folders), source_(source), backup_(backup), local_(local) {}
 
 InstallResult TFileUpadte::Run(std::string_view hand_over_name) {
@@ -71,7 +71,7 @@ InstallResult TFileUpadte::Run(std::string_view hand_over_name) {
     if (!job_.Stopping()) PutInPlace();
   } else {
     // Without the maker's key no file can be trusted, so none is taken.
-    job_.Notice(sv::FetchFailureText(sv::FetchFailure::kNoKey, ""));
+    job_.Notice(FetchFailureText(FetchFailure::kNoKey, ""));
     Fail(InstallOutcome::kDownloadFailed);
   }
   job_.Label("");
@@ -118,9 +118,9 @@ void TFileUpadte::Download(const TUpFileItem& item, uint64_t finished_bytes) {
   }
   std::error_code ignored;
   fs::create_directories(folders_.WorkFolder(), ignored);
-  const std::string site_path = sv::SitePathOf(item);
+  const std::string site_path = SitePathOf(item);
   auto last_shown = std::chrono::steady_clock::now();
-  const sv::FetchFailure failure = source_.Download(site_path, *work, [&](uint64_t bytes) {
+  const FetchFailure failure = source_.Download(site_path, *work, [&](uint64_t bytes) {
     const auto now = std::chrono::steady_clock::now();
     if (now - last_shown < kProgressInterval) return;
     last_shown = now;
@@ -129,8 +129,8 @@ void TFileUpadte::Download(const TUpFileItem& item, uint64_t finished_bytes) {
       model.total.position = finished_bytes + bytes;
     });
   });
-  if (failure != sv::FetchFailure::kNone) {
-    job_.Notice(sv::FetchFailureText(failure, site_path));
+  if (failure != FetchFailure::kNone) {
+    job_.Notice(FetchFailureText(failure, site_path));
     Fail(InstallOutcome::kDownloadFailed);
     return;
   }

@@ -8,8 +8,8 @@
 
 #include <string_view>
 
-#include "common/up_file.h"
-#include "msgserver/update_source.h"
+#include "release/up_file.h"
+#include "release/update_source.h"
 #include "updater/installation_backup.h"
 #include "updater/installation_folders.h"
 #include "updater/job_context.h"
@@ -34,7 +34,7 @@ class TFileUpadte {
  public:
   // `local`: the local update list, which the installation records its
   // files in and saves; nobody else touches it meanwhile.
-  TFileUpadte(const JobContext& job, const InstallationFolders& folders, sv::UpdateSource& source,
+  TFileUpadte(const JobContext& job, const InstallationFolders& folders, UpdateSource& source,
               InstallationBackup& backup, TUpFile& local);
 
   // `hand_over_name`: a bare name in the work folder (IsHandOverName).
@@ -49,7 +49,7 @@ class TFileUpadte {
 
   const JobContext& job_;
   const InstallationFolders& folders_;
-  sv::UpdateSource& source_;
+  UpdateSource& source_;
   InstallationBackup& backup_;
   TUpFile& local_;
   TUpFileItems downloaded_;

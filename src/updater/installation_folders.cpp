@@ -3,13 +3,10 @@
 #include <utility>
 
 #include "common/codepage.h"
-#include "msgserver/update_hand_over.h"
+#include "release/update_hand_over.h"
 
 namespace qmx::up {
 namespace {
-
-using sv::IsPlainFileName;
-using sv::kHandOverExtension;
 
 // A code page 949 name as a path piece; nothing when it does not convert.
 std::optional<std::string> Utf8Of(std::string_view cp949) {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <utility>
 
-#include "common/up_file.h"
-#include "msgserver/update_hand_over.h"
+#include "release/up_file.h"
+#include "release/update_hand_over.h"
 
 namespace qmx::up {
 

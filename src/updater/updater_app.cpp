@@ -71,8 +71,8 @@ void UpSvQmxApp::Build(const UpdaterOptions& options) {
   const std::filesystem::path program_folder = platform::ExecutableFolder();
   // Downloads have no whole-call limit of their own, only a stall limit: a
   // slow line does not fail a large program half-way.
-  site_ = std::make_unique<sv::MakerSite>(settings.maker_site);
-  source_ = std::make_unique<sv::UpdateSource>(*site_, settings.update_public_key);
+  site_ = std::make_unique<MakerSite>(settings.maker_site);
+  source_ = std::make_unique<UpdateSource>(*site_, settings.update_public_key);
   servers_ = std::make_unique<PlatformServerPrograms>(program_folder, options.message_server,
                                                       options.database_server);
   control_ = std::make_unique<UpdaterControl>(

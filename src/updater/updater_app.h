@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "msgserver/maker_site.h"
-#include "msgserver/update_source.h"
 #include "net/main_thread.h"
 #include "platform/instance_lock.h"
 #include "platform/signals.h"
+#include "release/maker_site.h"
+#include "release/update_source.h"
 #include "updater/server_programs.h"
 #include "updater/updater_control.h"
 #include "updater/updater_front_end.h"
@@ -42,8 +42,8 @@ class UpSvQmxApp {
   std::unique_ptr<UpdaterFrontEnd> front_end_;
   std::unique_ptr<platform::InstanceLock> lock_;
   std::unique_ptr<platform::SignalWatcher> signals_;
-  std::unique_ptr<sv::MakerSite> site_;
-  std::unique_ptr<sv::UpdateSource> source_;
+  std::unique_ptr<MakerSite> site_;
+  std::unique_ptr<UpdateSource> source_;
   std::unique_ptr<PlatformServerPrograms> servers_;
   std::unique_ptr<UpdaterControl> control_;
   bool interrupted_ = false;

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <thread>
 
-#include "common/up_file.h"
-#include "msgserver/update_source.h"
 #include "net/main_thread.h"
+#include "release/up_file.h"
+#include "release/update_source.h"
 #include "updater/file_test.h"
 #include "updater/file_update.h"
 #include "updater/installation_backup.h"
@@ -28,7 +28,7 @@ namespace qmx::up {
 struct UpdaterParts {
   std::shared_ptr<MainThread> main_thread;
   InstallationFolders folders;
-  sv::UpdateSource& source;
+  UpdateSource& source;
   ServerPrograms& servers;
   UpdaterView& view;
   UpdaterTimings timings;

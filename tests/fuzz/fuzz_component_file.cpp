@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "common/codepage.h"
-#include "common/up_file.h"
+#include "release/up_file.h"
 
 namespace {
 

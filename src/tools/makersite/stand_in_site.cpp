@@ -11,7 +11,7 @@
 #include <vector>
 
 // The paths the message server calls, so that the two cannot drift apart.
-#include "msgserver/maker_site.h"
+#include "release/maker_site.h"
 #include "tools/makersite/execute_files.h"
 #include "tools/makersite/publication_record.h"
 
@@ -81,14 +81,14 @@ void StandInSite::AddRoutes() {
     response.set_content(response.status == 200 ? kHomePage : "", "text/html");
   });
 
-  server_->Get(std::string(sv::kPathOutsideAddress),
+  server_->Get(std::string(kPathOutsideAddress),
                [this](const httplib::Request& request, httplib::Response& response) {
                  const std::optional<std::string> ipget = CurrentLiveSettings(options_).ipget;
                  response.set_content(ipget.value_or(request.remote_addr), "text/plain");
                });
 
-  server_->Post(std::string(sv::kPathPublishAddress), [this](const httplib::Request& request,
-                                                             httplib::Response& response) {
+  server_->Post(std::string(kPathPublishAddress), [this](const httplib::Request& request,
+                                                         httplib::Response& response) {
     std::vector<std::pair<std::string, std::string>> fields;
     for (const char* name : kPublicationFields) {
       fields.emplace_back(name, request.get_param_value(name));
@@ -100,8 +100,8 @@ void StandInSite::AddRoutes() {
     response.set_content("rtn=" + CurrentLiveSettings(options_).rtn + "\r\n", "text/plain");
   });
 
-  server_->Get(std::string(sv::kPathExecute) + "(.+)", [this](const httplib::Request& request,
-                                                              httplib::Response& response) {
+  server_->Get(std::string(kPathExecute) + "(.+)", [this](const httplib::Request& request,
+                                                          httplib::Response& response) {
     const std::optional<std::filesystem::path> file =
         ExecuteFile(options_.execute, request.matches[1].str());
     const std::optional<std::string> bytes = file ? ReadServedFile(*file) : std::nullopt;

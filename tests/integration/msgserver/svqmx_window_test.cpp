@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "gui/control_window.h"
+#include "gui/control/control_window.h"
 #include "message_test_client.h"
 #include "svqmx_system.h"
 #include "test_support.h"

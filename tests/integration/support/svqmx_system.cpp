@@ -9,13 +9,13 @@
 
 #include "common/codepage.h"
 #include "common/guid.h"
-#include "common/up_file.h"
 #include "common/wire_codec.h"
-#include "msgserver/address_publication.h"
-#include "msgserver/maker_site.h"
+#include "msgserver/control/address_publication.h"
 #include "office/office_tables.h"
 #include "platform/program_path.h"
 #include "platform/window_endpoint.h"
+#include "release/maker_site.h"
+#include "release/up_file.h"
 #include "sql/sql_text.h"
 #include "test_support.h"
 #include "tools/release_folder.h"
@@ -115,7 +115,7 @@ SvQmxSystem::SvQmxSystem(SvQmxOptions options)
   if (options.published_before) {
     // What SvQMX will find: this machine's addresses as the site answers.
     setenv("TARVO_REGISTRY", (root / "registry.ini").c_str(), 1);
-    const sv::ServerAddresses current = sv::CurrentAddresses(sv::MakerSite(site));
+    const sv::ServerAddresses current = sv::CurrentAddresses(MakerSite(site));
     TrecClass settings;
     settings.SetPublishedPc(current.host_name);
     settings.SetPublishedLan(current.inside);

@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "common/up_file.h"
 #include "dsqmx_process.h"
 #include "platform/child_process.h"
 #include "private_mariadb.h"
+#include "release/up_file.h"
 #include "sql/mysql_session.h"
 
 namespace qmx::testing {

@@ -11,8 +11,8 @@
 
 #include "common/codepage.h"
 #include "common/guid.h"
-#include "common/up_file.h"
 #include "platform/child_process.h"
+#include "release/up_file.h"
 #include "service_manager_socket.h"
 #include "svqmx_system.h"
 #include "test_support.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "admin/admin_error.h"
-#include "common/release_signature.h"
+#include "release/release_signature.h"
 #include "test_support.h"
 
 namespace qmx {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/codepage.h"
-#include "common/up_file.h"
+#include "release/up_file.h"
 #include "test_support.h"
 
 namespace qmx {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/release_signature.h"
+#include "release/release_signature.h"
 #include "test_support.h"
 
 namespace qmx {

@@ -145,9 +145,9 @@ TEST_F(FileUpdateTest, RefusesTamperedFilesAndNamesLeadingOutside) {
   EXPECT_EQ(Installed("Bin", "forms.dat"), "old");
   EXPECT_EQ(LocalList().Items[0].uFileVer, "1.0");
   EXPECT_FALSE(fs::exists(root_.Path().parent_path() / "escape"));
-  EXPECT_EQ(Notices(), (std::vector<std::string>{Cp949ToUtf8(sv::FetchFailureText(
-                                                     sv::FetchFailure::kMismatch, "Bin/forms.dat")),
-                                                 std::string(kTextBadFileName) + "../escape"}));
+  EXPECT_EQ(Notices(), (std::vector<std::string>{
+                           Cp949ToUtf8(FetchFailureText(FetchFailure::kMismatch, "Bin/forms.dat")),
+                           std::string(kTextBadFileName) + "../escape"}));
 }
 
 TEST_F(FileUpdateTest, InstallsNothingWithoutThePublicKey) {
@@ -155,8 +155,8 @@ TEST_F(FileUpdateTest, InstallsNothingWithoutThePublicKey) {
   Publish({{"Bin", "SvQMX", "new"}});
   DriveInstallation(HandOver({{"Bin", "SvQMX", "new"}}));
 
-  EXPECT_EQ(Notices(), std::vector<std::string>{
-                           Cp949ToUtf8(sv::FetchFailureText(sv::FetchFailure::kNoKey, ""))});
+  EXPECT_EQ(Notices(),
+            std::vector<std::string>{Cp949ToUtf8(FetchFailureText(FetchFailure::kNoKey, ""))});
   EXPECT_EQ(view_.reports, std::vector<std::string>{std::string(kTextSomeFailed)});
   EXPECT_FALSE(fs::exists(root_.Path() / "Bin" / "SvQMX"));
   EXPECT_EQ(servers_.calls, std::vector<std::string>{"Complete>SvQMX"});

@@ -15,10 +15,10 @@
 
 #include "common/codepage.h"
 #include "common/notice.h"
-#include "common/up_file.h"
-#include "msgserver/maker_site.h"
-#include "msgserver/update_source.h"
 #include "net/main_thread.h"
+#include "release/maker_site.h"
+#include "release/up_file.h"
+#include "release/update_source.h"
 #include "signed_site.h"
 #include "test_support.h"
 #include "updater/installation_folders.h"
@@ -28,7 +28,7 @@ namespace qmx::up::test {
 
 using namespace std::chrono_literals;
 
-inline constexpr sv::MakerSiteLimits kQuickSite{
+inline constexpr MakerSiteLimits kQuickSite{
     .connect_timeout = 500ms, .call_timeout = 2000ms, .max_answer_bytes = 1 << 20};
 inline constexpr UpdaterTimings kQuickWaits{
     .wait_step = 1ms, .close_limit = 20ms, .start_limit = 30ms};
@@ -127,7 +127,7 @@ class UpdaterTest : public ::testing::Test {
   std::string HandOver(const std::vector<Offered>& files) const {
     TUpFile jobs;
     for (const Offered& file : files) jobs.Items.Add() = ItemOf(file);
-    const std::string name = sv::NewHandOverName();
+    const std::string name = NewHandOverName();
     jobs.FileName = (folders_.WorkFolder() / name).string();
     jobs.SaveToFile();
     return name;
@@ -158,8 +158,8 @@ class UpdaterTest : public ::testing::Test {
   // Runs the updater from `begin` until it closes after running the servers.
   void Drive(const std::function<void(UpdaterControl&)>& begin) {
     const auto main_thread = std::make_shared<MainThread>();
-    const sv::MakerSite site(site_.Address(), kQuickSite);
-    sv::UpdateSource source(site, key_);
+    const MakerSite site(site_.Address(), kQuickSite);
+    UpdateSource source(site, key_);
     std::unique_ptr<UpdaterControl> control;
     control =
         std::make_unique<UpdaterControl>(UpdaterParts{.main_thread = main_thread,

@@ -69,7 +69,7 @@ TEST(UpdaterFolders, AcceptsOnlyBareHandOverNames) {
   for (const char* name : {"", ".upt", "..upt", "../x.upt", "a/x.upt", "a\\x.upt", "x.up", "x"}) {
     EXPECT_FALSE(IsHandOverName(name)) << name;
   }
-  EXPECT_TRUE(IsHandOverName(sv::NewHandOverName()));
+  EXPECT_TRUE(IsHandOverName(NewHandOverName()));
 }
 
 struct TargetCase {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "msgserver/maker_site.h"
+#include "release/maker_site.h"
 #include "running_site.h"
 #include "test_support.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr sv::MakerSiteLimits kQuick{
+constexpr MakerSiteLimits kQuick{
     .connect_timeout = 500ms, .call_timeout = 2000ms, .max_answer_bytes = 4096};
 
 TEST(StandInSite, WritesItsPortOnceListening) {
@@ -27,19 +27,19 @@ TEST(StandInSite, WritesItsPortOnceListening) {
 
 TEST(StandInSite, OutsideAddressIsTheCallersUnlessConfigured) {
   test::RunningSite site;
-  const sv::MakerSite maker(site.Address(), kQuick);
-  EXPECT_EQ(maker.Get(sv::kPathOutsideAddress), "127.0.0.1");
+  const MakerSite maker(site.Address(), kQuick);
+  EXPECT_EQ(maker.Get(kPathOutsideAddress), "127.0.0.1");
   site.Configure("ipget=203.0.113.7\n");
-  EXPECT_EQ(maker.Get(sv::kPathOutsideAddress), "203.0.113.7");
+  EXPECT_EQ(maker.Get(kPathOutsideAddress), "203.0.113.7");
 }
 
 TEST(StandInSite, RecordsEachPublicationPrivately) {
   test::RunningSite site;
   site.Configure("rtn=204\n");
-  const sv::MakerSite maker(site.Address(), kQuick);
-  EXPECT_EQ(maker.PostForm(sv::kPathPublishAddress, {{"self_ip", "10.0.0.5"}, {"pk", "C1"}}),
+  const MakerSite maker(site.Address(), kQuick);
+  EXPECT_EQ(maker.PostForm(kPathPublishAddress, {{"self_ip", "10.0.0.5"}, {"pk", "C1"}}),
             "rtn=204\r\n");
-  EXPECT_EQ(maker.PostForm(sv::kPathPublishAddress, {{"pk", "C2"}, {"pc_name", "a\nb"}}),
+  EXPECT_EQ(maker.PostForm(kPathPublishAddress, {{"pk", "C2"}, {"pc_name", "a\nb"}}),
             "rtn=204\r\n");
   EXPECT_EQ(site.Record(),
             "pk=C1&pc_name=&real_ip=&self_ip=10.0.0.5\n"
@@ -52,7 +52,7 @@ TEST(StandInSite, ServesUpdateFilesButNothingOutsideTheirFolder) {
   test::RunningSite site;
   test::WriteTextFile(site.ExecuteFolder() / "QMX.SV", "list");
   test::WriteTextFile(site.Folder() / "secret", "not served");
-  const sv::MakerSite maker(site.Address(), kQuick);
+  const MakerSite maker(site.Address(), kQuick);
   EXPECT_EQ(maker.Get("/Execute/QMX.SV"), "list");
   // Encoded, so that the client sends the dots as they stand.
   EXPECT_EQ(maker.Get("/Execute/%2E%2E/secret"), std::nullopt);
@@ -66,7 +66,7 @@ TEST(StandInSite, StopEndsServing) {
   const int port = stopped.Start();
   stopped.Stop();
   stopped.Wait();
-  EXPECT_FALSE(sv::MakerSite("http://127.0.0.1:" + std::to_string(port), kQuick).Reachable());
+  EXPECT_FALSE(MakerSite("http://127.0.0.1:" + std::to_string(port), kQuick).Reachable());
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+// The message port: every IPv4 address on
+// SvPort, each connection on a thread of its own that reads message lines and
+// hands them to TRequest, its TClient in ClientList while it is open.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "msgserver/port/client_list.h"
+#include "msgserver/port/t_request.h"
+#include "net/tcp_listener.h"
+#include "net/thread_set.h"
+
+namespace qmx::sv {
+
+class MessagePort {
+ public:
+  // `queue_limit`: the bytes of notices a client may leave unread before it
+  // is disconnected (message_queue_kib).
+  MessagePort(TRequest& requests, ClientList& clients, TcpListener::Limits limits,
+              size_t queue_limit);
+  ~MessagePort();
+  MessagePort(const MessagePort&) = delete;
+  MessagePort& operator=(const MessagePort&) = delete;
+
+  // Opens the port unless it is open already. Throws std::system_error when
+  // the port cannot be had.
+  void EnsureOpen(uint16_t port);
+  bool IsOpen() const;
+  uint16_t Port() const;
+  // Ends every connection and stops listening (the program's end).
+  void Close();
+
+ private:
+  void Serve(const std::shared_ptr<TcpConnection>& connection);
+
+  TRequest& requests_;
+  ClientList& clients_;
+  const size_t queue_limit_;
+  // Drain the clients' queues; made before the listener so that they outlive
+  // every connection.
+  ThreadSet flush_threads_;
+  TcpListener listener_;
+  bool open_ = false;
+};
+
+}  // namespace qmx::sv
