@@ -7,10 +7,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "common/field_list.h"
+#include "dbserver/runner/operation_call.h"
 #include "dbserver/runner/operation_reply.h"
 #include "dbserver/runner/operation_request.h"
+#include "dbserver/runner/server_context.h"
 
 namespace qmx {
 
@@ -28,12 +31,8 @@ class TDataBase : public OperationReply {
   virtual void OpenSession() = 0;
   virtual void CloseSession() = 0;
 
-  // Runs the operation "_" + `proc` of this handler class; false when the
-  // class has no such operation.
-  virtual bool CallOperation(std::string_view proc, const OperationRequest& request) = 0;
+  virtual const DbServerContext& Context() const = 0;
 };
-
-void RunOperation(TDataBase& handler, std::string_view proc, const std::string& field_value);
 
 // Deletes an upload file: once an operation has taken it, or when no
 // operation will (a request dropped, or answered without using its block).
@@ -57,29 +56,54 @@ struct OperationEntry {
   std::string_view AnswerWord() const { return answer.empty() ? name.substr(1) : answer; }
 };
 
-// The entry named `name` (ASCII case ignored), or nullptr.
+// The entry of the operation "_" + `proc` (ASCII case ignored), or nullptr.
 template <typename Handler>
 const OperationEntry<Handler>* FindOperation(std::span<const OperationEntry<Handler>> table,
-                                             std::string_view name) {
+                                             std::string_view proc) {
   for (const OperationEntry<Handler>& entry : table) {
-    if (EqualsIgnoreAsciiCase(entry.name, name)) return &entry;
+    if (EqualsIgnoreAsciiCase(entry.name.substr(1), proc)) return &entry;
   }
   return nullptr;
 }
 
-// Runs the operation "_" + `proc` of `table` on `handler` with the
-// convention of every operation: its failure status and an empty reply text
-// first, the request's bounds checked, then the operation, which ends with
-// its answer word. False when the table has none of that name.
+// The name under which a call of `entry` counts.
 template <typename Handler>
-bool CallRegisteredOperation(std::span<const OperationEntry<Handler>> table, Handler& handler,
-                             std::string_view proc, const OperationRequest& request) {
-  const OperationEntry<Handler>* entry = FindOperation(table, "_" + std::string(proc));
-  if (entry == nullptr) return false;
-  handler.BeginOperation(entry->failure, entry->AnswerWord());
-  request.CheckLimits(entry->form == RequestForm::kKeyLines);
-  entry->run(handler, request);
-  return true;
+std::string_view CountedName(const OperationEntry<Handler>* entry) {
+  return entry != nullptr ? entry->name : kUnknownCallName;
+}
+
+// Runs `entry` on `handler` with the convention of every operation: its
+// failure status and an empty reply text first, the request's bounds
+// checked, then the operation, which ends with its answer word.
+template <typename Handler>
+void RunEntry(const OperationEntry<Handler>& entry, std::type_identity_t<Handler>& handler,
+              const OperationRequest& request) {
+  handler.BeginOperation(entry.failure, entry.AnswerWord());
+  request.CheckLimits(entry.form == RequestForm::kKeyLines);
+  entry.run(handler, request);
+}
+
+// The run routine of the handler families with a session (`Handler`, or a
+// class it derives from, names its family in kFamily and its table in
+// Operations()): the account and the session from the request's fields, the
+// operation "_" + `proc`, the session closed; all of it one counted call.
+// Whatever fails is answered by the reply fields as they stand: an
+// operation's failure status is in place before it runs, and a session that
+// was not opened, or an operation that does not exist, leaves "ErrorDb". The
+// session of a failed run closes when the handler goes. Never raises.
+template <typename Handler>
+void RunOperation(Handler& handler, std::string_view proc, const std::string& field_value) {
+  const auto* entry = FindOperation(Handler::Operations(), proc);
+  CallOperation(*handler.Context().operation_stats, Handler::kFamily, CountedName(entry), handler,
+                [&] {
+                  handler.StartReply();
+                  const OperationRequest request(FieldList::FromText(field_value));
+                  handler.ChooseAccount(request.Get("Host"), request.Get("DbName"),
+                                        request.Get("$mySQL$"), request.Get("Password"));
+                  handler.OpenSession();
+                  if (entry != nullptr) RunEntry(*entry, handler, request);
+                  handler.CloseSession();
+                });
 }
 
 }  // namespace qmx

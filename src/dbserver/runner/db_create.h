@@ -16,7 +16,7 @@ class TDBCreate : public TMySqlHandler {
   explicit TDBCreate(const DbServerContext& context)
       : TMySqlHandler(context, DatabaseChoice::kNone, nullptr) {}
 
-  bool CallOperation(std::string_view proc, const OperationRequest& request) override;
+  static constexpr std::string_view kFamily = "DBCreate";
 
   static std::span<const OperationEntry<TDBCreate>> Operations();
 };

@@ -4,10 +4,6 @@
 
 namespace qmx {
 
-bool TDBUse::CallOperation(std::string_view proc, const OperationRequest& request) {
-  return CallRegisteredOperation(Operations(), *this, proc, request);
-}
-
 void TDBUse::FillTable(const SqlText& sql, std::span<const SqlParam> params) {
   FillFromQuery fill(table_);
   Session().Query(sql, params, fill);

@@ -18,7 +18,7 @@ class TDBUse : public TMySqlHandler {
       : TMySqlHandler(context, DatabaseChoice::kRequested, context.sessions.get()),
         result_(context.temp_folder, context.ResultMemoryLimit()) {}
 
-  bool CallOperation(std::string_view proc, const OperationRequest& request) override;
+  static constexpr std::string_view kFamily = "DBUse";
 
   // For the operations.
   MemoryTable& Table() { return table_; }

@@ -4,10 +4,6 @@
 
 namespace qmx {
 
-bool TDBUseIsam::CallOperation(std::string_view proc, const OperationRequest& request) {
-  return CallRegisteredOperation(Operations(), *this, proc, request);
-}
-
 IsamStore& TDBUseIsam::Store() {
   if (context_.isam == nullptr) throw IsamError("the ISAM store is not open");
   return *context_.isam;

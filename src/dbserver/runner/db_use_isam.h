@@ -24,13 +24,14 @@ class TDBUseIsam : public TDataBase {
                      const std::string&) override {}
   void OpenSession() override {}
   void CloseSession() override {}
-  bool CallOperation(std::string_view proc, const OperationRequest& request) override;
+  const DbServerContext& Context() const override { return context_; }
+
+  static constexpr std::string_view kFamily = "DBUseIsam";
 
   // For the operations. Store() throws IsamError when no store is open.
   IsamStore& Store();
   MemoryTable& Table() { return table_; }
   ResultFile& Result() { return result_; }
-  const DbServerContext& Context() const { return context_; }
   // Fills the memory table from a query on the store and appends it as one
   // section; returns the section's size.
   uint64_t AppendQuerySection(const SqlText& sql, std::span<const SqlParam> params = {});

@@ -30,7 +30,7 @@ class TMySqlHandler : public TDataBase {
   // database through Target.
   MySqlSession& Session() { return *session_; }
   MySqlTarget& Target() { return target_; }
-  const DbServerContext& Context() const { return context_; }
+  const DbServerContext& Context() const override { return context_; }
 
  protected:
   // `pool`: where sessions come from and go back to; null: a new session

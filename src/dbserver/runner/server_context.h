@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "common/call_stats.h"
 #include "common/server_settings.h"
 
 namespace qmx {
@@ -26,6 +27,8 @@ struct DbServerContext {
   std::shared_ptr<MySqlSessionPool> sessions;
   // Where the login operations note the logins they answered; null: nowhere.
   std::shared_ptr<LogonFacts> logon_facts;
+  // Where the run routines count every operation call, for `qmxctl stats`.
+  std::shared_ptr<CallStats> operation_stats = std::make_shared<CallStats>();
 
   // The bytes a request's result may hold in memory before it goes to Temp/.
   uint64_t ResultMemoryLimit() const { return uint64_t(settings.result_memory_kib) * 1024; }

@@ -6,12 +6,12 @@ namespace qmx {
 
 void TDBTransfer::Run(std::string_view proc, const std::string& field_value) {
   // The reply answers for a failed operation: it keeps the fields as they stand.
-  try {
+  const OperationEntry<TDBTransfer>* entry = FindOperation(Operations(), proc);
+  CallOperation(*context_.operation_stats, kFamily, CountedName(entry), *this, [&] {
     StartReply();
-    CallRegisteredOperation(Operations(), *this, proc,
-                            OperationRequest(FieldList::FromText(field_value)));
-  } catch (...) {
-  }
+    const OperationRequest request(FieldList::FromText(field_value));
+    if (entry != nullptr) RunEntry(*entry, *this, request);
+  });
 }
 
 std::span<const OperationEntry<TDBTransfer>> TDBTransfer::Operations() {

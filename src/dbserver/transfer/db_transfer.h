@@ -17,9 +17,12 @@ class TDBTransfer : public OperationReply {
  public:
   explicit TDBTransfer(const DbServerContext& context) : context_(context) {}
 
-  // Runs the operation "_" + `proc` with the whole FieldValue text. The
-  // status stays "ErrorDb" for an unknown operation; errors are absorbed and
-  // the reply keeps the fields as they are. Never raises.
+  static constexpr std::string_view kFamily = "DBTransfer";
+
+  // Runs the operation "_" + `proc` with the whole FieldValue text as one
+  // counted call (see CallOperation). The status stays "ErrorDb" for an
+  // unknown operation; after an error the reply keeps the fields as they
+  // are. Never raises.
   void Run(std::string_view proc, const std::string& field_value);
 
   const DbServerContext& Context() const { return context_; }

@@ -162,16 +162,17 @@ class OperationFailuresTest : public ::testing::Test {
     });
   }
 
-  // Arms the failure when the operation starts, so that the statements of the
-  // runner's own session opening are not counted.
+  // Arms the failure once the session is open, when the operation starts,
+  // so that the statements of the runner's own session opening are not
+  // counted.
   template <typename Handler>
   class ArmedHandler : public Handler {
    public:
     ArmedHandler(const DbServerContext& context, uint64_t failing)
         : Handler(context), failing_(failing) {}
-    bool CallOperation(std::string_view proc, const OperationRequest& request) override {
+    void OpenSession() override {
+      Handler::OpenSession();
       MySqlSession::FailNthStatementForTesting(failing_);
-      return Handler::CallOperation(proc, request);
     }
 
    private:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,8 +15,8 @@
 #include "common/line_io.h"
 #include "common/memory_table_stream.h"
 #include "dbserver/runner/db_use.h"
-#include "sql/mysql_session_pool.h"
 #include "private_mariadb.h"
+#include "sql/mysql_session_pool.h"
 #include "sql/sql_text.h"
 #include "test_support.h"
 
@@ -246,17 +247,22 @@ TEST_F(RunnerTest, AnUnknownOperationOpensAndClosesTheSessionAndAnswersErrorDb) 
   EXPECT_EQ(db.Result().Size(), 0u);
 }
 
-// An operation that fails after it has appended a section.
+// Its one operation fails after it has appended a section.
 class FailingDbUse : public RecordingDbUse {
  public:
   using RecordingDbUse::RecordingDbUse;
-  bool CallOperation(std::string_view, const OperationRequest&) override {
-    BeginOperation("Error", "failing");
-    appended = AppendQuerySection("select * from tbl_user");
-    ReplyText = "User=" + std::to_string(appended) + "\r\n";
-    throw std::runtime_error("fails half-way");
+  static std::span<const OperationEntry<FailingDbUse>> Operations() {
+    static constexpr OperationEntry<FailingDbUse> kOperations[] = {{"_failing", Fail}};
+    return kOperations;
   }
   uint64_t appended = 0;
+
+ private:
+  static void Fail(FailingDbUse& db, const OperationRequest&) {
+    db.appended = db.AppendQuerySection("select * from tbl_user");
+    db.ReplyText = "User=" + std::to_string(db.appended) + "\r\n";
+    throw std::runtime_error("fails half-way");
+  }
 };
 
 TEST_F(RunnerTest, AnOperationThatFailsAfterASectionAnswersErrorAndItsFileGoes) {

@@ -18,7 +18,7 @@ void ExpectDistinctUnderscoredNames(std::span<const OperationEntry<Handler>> tab
   for (const OperationEntry<Handler>& entry : table) {
     ASSERT_FALSE(entry.name.empty());
     EXPECT_EQ(entry.name[0], '_') << entry.name;
-    std::string upper(entry.name);
+    std::string upper(entry.name.substr(1));
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     // A name registered twice would leave the second entry unreachable.
     EXPECT_EQ(FindOperation(table, upper), &entry) << entry.name;
@@ -30,8 +30,8 @@ TEST(OperationRegistry, NamesAreDistinctAndFoundInAnyCase) {
   ExpectDistinctUnderscoredNames(TDBCreate::Operations());
   ExpectDistinctUnderscoredNames(TDBUseIsam::Operations());
   ExpectDistinctUnderscoredNames(TDBTransfer::Operations());
-  EXPECT_NE(FindOperation(TDBUse::Operations(), "_GETALLUSERMDB"), nullptr);
-  EXPECT_EQ(FindOperation(TDBUse::Operations(), "getAllUserMdb"), nullptr);
+  EXPECT_NE(FindOperation(TDBUse::Operations(), "GETALLUSERMDB"), nullptr);
+  EXPECT_EQ(FindOperation(TDBUse::Operations(), "_getAllUserMdb"), nullptr);
 }
 
 TEST(OperationRegistry, TransferAnswersErrorDbForAnUnknownOperation) {
