@@ -1,5 +1,7 @@
 #include "dbserver/runner/mysql_handler.h"
 
+#include "common/error_line.h"
+
 namespace qmx {
 
 void TMySqlHandler::ChooseAccount(const std::string& host, const std::string& db_name,
@@ -21,6 +23,7 @@ TMySqlHandler::~TMySqlHandler() {
     pool_->Release(std::move(session_));
   } catch (...) {
     // Out of memory while keeping it: the session closes instead.
+    WriteErrorLine("session", "keep for the next request");
   }
 }
 

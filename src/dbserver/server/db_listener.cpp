@@ -3,6 +3,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "common/error_line.h"
 #include "common/guid.h"
 #include "common/wire_codec.h"
 
@@ -25,6 +26,7 @@ void DbServer::Serve(const std::shared_ptr<TcpConnection>& connection) {
       open = false;  // the connection failed: it ends like one the peer closed
     } catch (const std::exception&) {
       // Only this request is lost, without an answer; the connection reads on.
+      WriteErrorLine("connection", "request line");
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/error_line.h"
 #include "common/line_io.h"
 #include "common/wire_codec.h"
 #include "dbserver/runner/data_base.h"
@@ -51,24 +52,49 @@ void WriteReply(TcpConnection& connection, const TDataBase& handler, ResultFile&
 }  // namespace
 
 void TPacketThread::Execute() {
+  // Outside the operation (which the run routine guards) the client sees its
+  // connection end instead of a reply. A connection that failed under the
+  // reply has ended already: its client left or stopped reading, and that
+  // is no error of ours.
   try {
     RunRequest();
     OperationEnded();
+  } catch (const StreamError&) {
+    Abandon();
   } catch (...) {
-    OperationEnded();
-    // Outside the operation (which the run routine guards): the client sees
-    // its connection end instead of a reply.
-    if (request_.Connection->IsOpen()) request_.Connection->Close();
+    WriteErrorLine(Family(), "request outside its operation");
+    Abandon();
   }
   // An operation that takes the upload deletes it; one that does not (or a
   // family that passes none on) must not leave it in Temp for ever.
   DeleteUploadFile(request_.UploadFile);
 }
 
+void TPacketThread::Abandon() {
+  OperationEnded();
+  if (request_.Connection->IsOpen()) request_.Connection->Close();
+}
+
 void TPacketThread::OperationEnded() {
   if (!operation_counted_) return;
   operation_counted_ = false;
   --*environment_.operations;
+}
+
+std::string_view TDBUseThread::Family() const {
+  return TDBUse::kFamily;
+}
+
+std::string_view TDBUseIsamThread::Family() const {
+  return TDBUseIsam::kFamily;
+}
+
+std::string_view TDBCreateThread::Family() const {
+  return TDBCreate::kFamily;
+}
+
+std::string_view TDBTransferThread::Family() const {
+  return TDBTransfer::kFamily;
 }
 
 // The handler object is released when the reply has been written; that

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "dbserver/runner/server_context.h"
 #include "net/main_thread.h"
@@ -44,13 +45,16 @@ class TPacketThread {
 
   // The thread's body. An error that the run routine did not absorb (making
   // the handler object, reading the result file, writing the reply) closes
-  // the connection without a reply. The dispatcher has counted the worker's
+  // the connection without a reply, and leaves a line on stderr unless the
+  // connection itself failed. The dispatcher has counted the worker's
   // operation; it is uncounted once it has ended.
   void Execute();
 
  protected:
   // Runs the operation, calls OperationEnded, then writes the reply.
   virtual void RunRequest() = 0;
+  // The request family's name, for the error line.
+  virtual std::string_view Family() const = 0;
   void OperationEnded();
 
   const PacketRequest& Request() const { return request_; }
@@ -58,6 +62,10 @@ class TPacketThread {
   const DbServerContext& Context() const { return *environment_.context; }
 
  private:
+  // Ends the request without a reply: its operation uncounted, its
+  // connection closed.
+  void Abandon();
+
   PacketRequest request_;
   WorkerEnvironment environment_;
   bool operation_counted_ = true;
@@ -69,6 +77,7 @@ class TDBUseThread : public TPacketThread {
 
  protected:
   void RunRequest() override;
+  std::string_view Family() const override;
 };
 
 class TDBUseIsamThread : public TPacketThread {
@@ -77,6 +86,7 @@ class TDBUseIsamThread : public TPacketThread {
 
  protected:
   void RunRequest() override;
+  std::string_view Family() const override;
 };
 
 class TDBCreateThread : public TPacketThread {
@@ -85,6 +95,7 @@ class TDBCreateThread : public TPacketThread {
 
  protected:
   void RunRequest() override;
+  std::string_view Family() const override;
 };
 
 class TDBTransferThread : public TPacketThread {
@@ -93,6 +104,7 @@ class TDBTransferThread : public TPacketThread {
 
  protected:
   void RunRequest() override;
+  std::string_view Family() const override;
 };
 
 // Makes the worker `Worker` for `request` and starts it in `workers`; the
