@@ -25,6 +25,8 @@ inline constexpr uint32_t kFrameText = 0;
 inline constexpr uint32_t kFrameControl = 1;
 // The message server asks the database server about a login.
 inline constexpr uint32_t kFrameLoginQuery = 2;
+// The control tool asks a server for its call figures (see common/call_stats_text.h).
+inline constexpr uint32_t kFrameStats = 3;
 
 // This process's handle.
 WindowHandle OwnWindowHandle();

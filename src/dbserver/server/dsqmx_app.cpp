@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "common/call_stats_text.h"
 #include "common/codepage.h"
 #include "common/notice.h"
 #include "common/rec_class.h"
@@ -100,6 +101,7 @@ bool DsQmxApp::Start(int& exit_code) {
 std::shared_ptr<DbServerContext> DsQmxApp::MakeContext(std::string& start_state, int& exit_code) {
   auto context = std::make_shared<DbServerContext>();
   context->logon_facts = logon_facts_;
+  context->operation_stats = operation_stats_;
   context->program_folder = platform::ExecutableFolder();
   context->temp_folder = context->program_folder.parent_path() / "Temp";
   context->data_folder = context->program_folder.parent_path() / "Data";
@@ -132,13 +134,14 @@ std::shared_ptr<DbServerContext> DsQmxApp::MakeContext(std::string& start_state,
   return context;
 }
 
-// On the endpoint's thread. A login query needs nothing of the main thread,
-// so the message server gets its answer even while a long ISAM request runs
-// there. Other queries get an empty reply.
+// On the endpoint's thread. A login query and a figures query need nothing
+// of the main thread, so they are answered even while a long ISAM request
+// runs there. Other queries get an empty reply.
 std::string DsQmxApp::OnWindowFrame(uint32_t number, const std::string& text) {
   if (number == platform::kFrameLoginQuery) {
     return AnswerLoginQuery(*logon_facts_, text, LogonFacts::Clock::now());
   }
+  if (number == platform::kFrameStats) return AnswerStatsQuery(*operation_stats_, text);
   if (number == platform::kFrameText) {
     main_thread_->PostAndWait([this, &text] { OnCopyData(text); });
   }

@@ -52,6 +52,9 @@ class DsQmxApp {
   std::shared_ptr<MainThread> main_thread_;
   // Shared with the workers, which record the logins they answered.
   std::shared_ptr<LogonFacts> logon_facts_ = std::make_shared<LogonFacts>();
+  // Shared with the workers, which count their operations; made before the
+  // window, which reads them.
+  std::shared_ptr<CallStats> operation_stats_ = std::make_shared<CallStats>();
   std::unique_ptr<platform::InstanceLock> lock_;
   // The message server's arguments: our window and the database's state.
   std::string message_server_arguments_;
