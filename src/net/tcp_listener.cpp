@@ -13,7 +13,8 @@ constexpr std::chrono::milliseconds kAcceptRetryPause{10};
 
 }  // namespace
 
-TcpListener::TcpListener(Limits limits, Serve serve) : limits_(limits), serve_(std::move(serve)) {}
+TcpListener::TcpListener(Limits limits, Serve serve, Refused refused)
+    : limits_(limits), serve_(std::move(serve)), refused_(std::move(refused)) {}
 
 void TcpListener::Activate(uint16_t port) {
   asio::ip::tcp::endpoint endpoint(asio::ip::tcp::v4(), port);
@@ -66,7 +67,10 @@ void TcpListener::AcceptLoop() {
 
 std::shared_ptr<TcpConnection> TcpListener::Admit(asio::ip::tcp::socket socket) {
   platform::SetNotInherited(socket.native_handle());
-  if (ClientCount() >= limits_.max_connections) return nullptr;
+  if (ClientCount() >= limits_.max_connections) {
+    if (refused_) refused_();
+    return nullptr;
+  }
   asio::error_code error;
   // A reply is a line and then a file: without this the file's first segment
   // would wait for the client's acknowledgement of the line.

@@ -40,8 +40,11 @@ class TcpListener {
 
   // Runs one connection on its own thread until it has ended; must not throw.
   using Serve = std::function<void(const std::shared_ptr<TcpConnection>& connection)>;
+  // Told of each connection closed at once because the list is full; must
+  // not throw.
+  using Refused = std::function<void()>;
 
-  TcpListener(Limits limits, Serve serve);
+  TcpListener(Limits limits, Serve serve, Refused refused = {});
   ~TcpListener() { Deactivate(); }
   TcpListener(const TcpListener&) = delete;
   TcpListener& operator=(const TcpListener&) = delete;
@@ -68,6 +71,7 @@ class TcpListener {
 
   Limits limits_;
   Serve serve_;
+  Refused refused_;
   std::shared_ptr<asio::io_context> io_ = std::make_shared<asio::io_context>();
   asio::ip::tcp::acceptor acceptor_{*io_};
   uint16_t port_ = 0;

@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "common/call_stats_text.h"
 #include "common/codepage.h"
 #include "common/notice.h"
 #include "common/rec_class.h"
@@ -132,8 +133,10 @@ void SvQmxApp::Build(const StartArguments& arguments) {
 }
 
 // On the endpoint's thread: everything is handed to the main thread and
-// waited for, so that the sender learns the outcome.
+// waited for, so that the sender learns the outcome; but for the figures,
+// which are counted without it and answered even while it is busy.
 std::string SvQmxApp::OnFrame(uint32_t number, const std::string& text) {
+  if (number == platform::kFrameStats) return AnswerStatsQuery(port_->Stats(), text);
   std::string reply;
   bool ran = false;
   if (number == platform::kFrameText) {

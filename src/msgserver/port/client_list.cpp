@@ -14,8 +14,12 @@ std::string CutClientText(std::string_view text) {
 // Lines the socket did not take at once, drained in order by one flush task
 // at a time; the senders only ever append under `mutex`.
 struct TClient::Outbox : std::enable_shared_from_this<Outbox> {
-  Outbox(std::shared_ptr<TcpConnection> connection, size_t limit, ThreadSet& flushers)
-      : connection(std::move(connection)), limit(limit), flushers(flushers) {}
+  Outbox(std::shared_ptr<TcpConnection> connection, size_t limit, ThreadSet& flushers,
+         Dropped dropped)
+      : connection(std::move(connection)),
+        limit(limit),
+        flushers(flushers),
+        dropped(std::move(dropped)) {}
 
   void Send(std::string_view bytes);
   void Flush();
@@ -28,6 +32,7 @@ struct TClient::Outbox : std::enable_shared_from_this<Outbox> {
   const std::shared_ptr<TcpConnection> connection;
   const size_t limit;
   ThreadSet& flushers;
+  const Dropped dropped;
   std::mutex mutex;
   std::string pending;
   // What the flush is writing at the moment: it counts against the bound too.
@@ -46,6 +51,7 @@ void TClient::Outbox::Send(std::string_view bytes) {
   }
   if (bytes.empty()) return;
   if (writing + pending.size() + bytes.size() > limit) {
+    dropped();
     Drop();
     return;
   }
@@ -95,10 +101,10 @@ void TClient::Outbox::Drop() {
 }
 
 TClient::TClient(std::string_view peer_ip, std::shared_ptr<TcpConnection> connection,
-                 size_t queue_limit, ThreadSet& flushers)
+                 size_t queue_limit, ThreadSet& flushers, Dropped dropped)
     : peer_ip_(CutClientText(peer_ip)),
       connection_(std::move(connection)),
-      outbox_(std::make_shared<Outbox>(connection_, queue_limit, flushers)) {}
+      outbox_(std::make_shared<Outbox>(connection_, queue_limit, flushers, std::move(dropped))) {}
 
 void TClient::SetUserId(std::string_view id) {
   user_id_ = CutClientText(id);

@@ -25,11 +25,14 @@ std::string CutClientText(std::string_view text);
 
 class TClient {
  public:
+  // Called when a client is disconnected for not reading; must not throw.
+  using Dropped = std::function<void()>;
+
   // `queue_limit` bounds the bytes waiting for a client that reads slowly;
   // `flushers` runs the writes that drain them, and must outlive every
   // client made with it that has an open connection.
   TClient(std::string_view peer_ip, std::shared_ptr<TcpConnection> connection, size_t queue_limit,
-          ThreadSet& flushers);
+          ThreadSet& flushers, Dropped dropped);
 
   // The fields below are read and written only under the ClientList lock.
   const std::string& PeerIp() const { return peer_ip_; }

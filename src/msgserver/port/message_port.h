@@ -1,12 +1,16 @@
-// The message port: every IPv4 address on
-// SvPort, each connection on a thread of its own that reads message lines and
-// hands them to TRequest, its TClient in ClientList while it is open.
+// The message port: every IPv4 address on SvPort, each connection on a thread
+// of its own that reads message lines and hands them to TRequest, its TClient
+// in ClientList while it is open. It counts, for `qmxctl stats`, the commands it ran (calls and time), the
+// connections it accepted and refused and the clients it dropped for not
+// reading.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
+#include "common/call_stats.h"
 #include "msgserver/port/client_list.h"
 #include "msgserver/port/t_request.h"
 #include "net/tcp_listener.h"
@@ -32,12 +36,20 @@ class MessagePort {
   // Ends every connection and stops listening (the program's end).
   void Close();
 
+  // Group "command": a row per command name ("(unknown)" for lines that ran
+  // none); group "port": "connections accepted", "connections refused" (the
+  // connection cap), "clients dropped" (unread notices past queue_limit).
+  CallStats& Stats() { return *stats_; }
+
  private:
   void Serve(const std::shared_ptr<TcpConnection>& connection);
+  // Runs one complete line's command and counts it.
+  void HandleLine(std::string_view line, const std::shared_ptr<TClient>& client);
 
   TRequest& requests_;
   ClientList& clients_;
   const size_t queue_limit_;
+  const std::shared_ptr<CallStats> stats_ = std::make_shared<CallStats>();
   // Drain the clients' queues; made before the listener so that they outlive
   // every connection.
   ThreadSet flush_threads_;

@@ -61,15 +61,17 @@ void TRequest::rq_ErrorDb(const FieldList&) {
   warnings_.rq_ErrorDb({}, nullptr);
 }
 
-void TRequest::HandleLine(std::string_view line, const std::shared_ptr<TClient>& client) {
-  if (!IsMessageLine(line)) return;
+std::string_view TRequest::HandleLine(std::string_view line,
+                                      const std::shared_ptr<TClient>& client) {
+  if (!IsMessageLine(line)) return kUnknownCallName;
   const std::string command = MessageLineField(line, kCmdTag);
   for (const CommandEntry& entry : kCommands) {
     if (EqualsIgnoreAsciiCase(entry.name, command)) {
       entry.handle(*this, line, client);
-      return;
+      return entry.name;
     }
   }
+  return kUnknownCallName;
 }
 
 bool TRequest::HandleOwnReply(std::string_view operation, const FieldList& data) {

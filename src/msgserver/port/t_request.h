@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/call_stats.h"
 #include "msgserver/dblink/pa_req.h"
 #include "msgserver/port/chat_commands.h"
 #include "msgserver/port/login_commands.h"
@@ -23,7 +24,8 @@ class TRequest : public TpaReq, public std::enable_shared_from_this<TRequest> {
 
   // One line received from `client` (connection thread): dispatched when it
   // begins and ends with "?" and its command has a handler, else dropped.
-  void HandleLine(std::string_view line, const std::shared_ptr<TClient>& client);
+  // Returns the name of the command it ran, kUnknownCallName when none.
+  std::string_view HandleLine(std::string_view line, const std::shared_ptr<TClient>& client);
 
   // ServerStop to every connection, each with its own UserId.
   void SendServerStop();
