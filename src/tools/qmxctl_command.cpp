@@ -8,6 +8,7 @@
 #include "common/field_list.h"
 #include "tools/qmxc_options.h"
 #include "tools/qmxctl_options.h"
+#include "tools/qmxctl_stats.h"
 
 namespace qmx {
 namespace {
@@ -17,6 +18,7 @@ constexpr std::string_view kAccepted = "OK";
 
 constexpr std::string_view kUsage =
     "usage: qmxctl start|stop|restart|update|close|status [--handle PID] [--timeout SECONDS]\n"
+    "       qmxctl stats [--reset] [--timeout SECONDS]\n"
     "       qmxctl health [--timeout SECONDS]\n"
     "Sends a control command to the running message server (SvQMX) and shows its reply.\n"
     "  --handle PID       the server's window handle (its process id); default: the\n"
@@ -28,6 +30,12 @@ constexpr std::string_view kUsage =
     "  1   the server refused it (ERROR and the reason)\n"
     "  2   no running SvQMX, or no answer in time\n"
     "  64  bad arguments\n"
+    "\"stats\" prints, as one table, the calls of DsQMX's operations (count, reply\n"
+    "statuses, total and largest time) and of SvQMX's message-port commands, with\n"
+    "SvQMX's accepted and refused connections and dropped clients, counted since\n"
+    "the server started or was last reset. With --reset it prints them and clears\n"
+    "them in the same step. It exits 0 when both servers answered; a server that\n"
+    "does not run or answer is named in one line on stderr, and it exits 2.\n"
     "\"health\" checks DsQMX, SvQMX, MariaDB, the free disk space and the nightly\n"
     "backups, one line each (OK, WARNING or CRITICAL), for a monitoring system; it\n"
     "exits 0 when all are OK, 1 on a WARNING, 2 on a CRITICAL, 64 on bad arguments.\n"
@@ -81,11 +89,11 @@ int SendCommand(const QmxctlOptions& options, std::ostream& out, std::ostream& e
 
 }  // namespace
 
-std::optional<platform::WindowHandle> FindMessageServer(
-    const std::vector<platform::ProcessEntry>& processes) {
+std::optional<platform::WindowHandle> FindServer(
+    const std::vector<platform::ProcessEntry>& processes, std::string_view name) {
   std::optional<platform::WindowHandle> found;
   for (const platform::ProcessEntry& process : processes) {
-    if (EqualsIgnoreAsciiCase(process.exe_name, kMessageServer) &&
+    if (EqualsIgnoreAsciiCase(process.exe_name, name) &&
         std::filesystem::exists(platform::WindowEndpointPath(process.pid))) {
       found = process.pid;
     }
@@ -96,7 +104,7 @@ std::optional<platform::WindowHandle> FindMessageServer(
 ControlExchange QueryMessageServer(std::optional<platform::WindowHandle> handle,
                                    std::string_view command, std::chrono::milliseconds timeout) {
   ControlExchange exchange;
-  exchange.server = handle ? handle : FindMessageServer(platform::ListProcesses());
+  exchange.server = handle ? handle : FindServer(platform::ListProcesses(), kMessageServer);
   if (exchange.server) {
     exchange.reply =
         platform::QueryWindow(*exchange.server, platform::kFrameControl, command, timeout);
@@ -111,6 +119,7 @@ int RunQmxctl(std::span<const std::string_view> arguments, std::ostream& out, st
       out << kUsage;
       return kQmxctlDelivered;
     }
+    if (options.command == "stats") return ShowStats(options, out, err);
     return SendCommand(options, out, err);
   } catch (const UsageError& error) {
     err << "qmxctl: " << error.what() << '\n' << kUsage;

@@ -21,10 +21,11 @@ inline constexpr int kQmxctlRefused = 1;   // the reply says ERROR
 inline constexpr int kQmxctlNoServer = 2;  // no running SvQMX, or no answer
 inline constexpr int kQmxctlUsage = 64;
 
-// The message server among `processes`: a process of the executable "SvQMX"
-// whose window exists in the run folder; the newest when there are several.
-std::optional<platform::WindowHandle> FindMessageServer(
-    const std::vector<platform::ProcessEntry>& processes);
+// The server `name` ("SvQMX", "DsQMX") among `processes`: a process of that
+// executable whose window exists in the run folder; the newest when there
+// are several.
+std::optional<platform::WindowHandle> FindServer(
+    const std::vector<platform::ProcessEntry>& processes, std::string_view name);
 
 // A control command's round trip to the message server.
 struct ControlExchange {
@@ -33,7 +34,7 @@ struct ControlExchange {
 };
 
 // Sends `command` to the SvQMX of window `handle`, else to the running one
-// (FindMessageServer), and waits at most `timeout` for its reply.
+// (FindServer), and waits at most `timeout` for its reply.
 ControlExchange QueryMessageServer(std::optional<platform::WindowHandle> handle,
                                    std::string_view command, std::chrono::milliseconds timeout);
 

@@ -13,8 +13,8 @@
 namespace qmx {
 namespace {
 
-constexpr std::array<std::string_view, 6> kCommands = {"start",  "stop",  "restart",
-                                                       "update", "close", "status"};
+constexpr std::array<std::string_view, 7> kCommands = {"start", "stop",   "restart", "update",
+                                                       "close", "status", "stats"};
 // A day: more than any command may take, still a bound.
 constexpr long kMaxTimeoutSeconds = 86400;
 
@@ -40,6 +40,10 @@ QmxctlOptions ParseQmxctlArguments(std::span<const std::string_view> arguments) 
       help.help = true;
       return help;
     }
+    if (argument == "--reset") {
+      options.reset = true;
+      continue;
+    }
     if (argument == "--handle" || argument == "--timeout") {
       if (i + 1 == arguments.size()) throw UsageError(std::string(argument) + " needs a value");
       const std::string_view value = arguments[++i];
@@ -60,6 +64,11 @@ QmxctlOptions ParseQmxctlArguments(std::span<const std::string_view> arguments) 
     options.command = *known;
   }
   if (options.command.empty()) throw UsageError("no command given");
+  // The figures come from both servers, each found in the run folder.
+  if (options.command == "stats" && options.handle) {
+    throw UsageError("--handle does not go with stats");
+  }
+  if (options.reset && options.command != "stats") throw UsageError("--reset goes with stats only");
   return options;
 }
 

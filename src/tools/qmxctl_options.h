@@ -16,6 +16,7 @@ struct QmxctlOptions {
   bool help = false;
   std::string command;                           // the command word in lower case
   std::optional<platform::WindowHandle> handle;  // none: the running SvQMX
+  bool reset = false;                            // stats: clear the figures too
   // "stop" waits for the clients to leave, which takes a while.
   std::chrono::seconds timeout{120};
 };

@@ -31,6 +31,11 @@ TEST(QmxctlOptionsTest, CommandHandleAndTimeout) {
   EXPECT_EQ(defaults.handle, std::nullopt);
   EXPECT_EQ(defaults.timeout, 120s);
   EXPECT_TRUE(ParseQmxctlArguments(Arguments{"--help", "--bogus"}).help);
+
+  const QmxctlOptions stats = ParseQmxctlArguments(Arguments{"--reset", "STATS"});
+  EXPECT_EQ(stats.command, "stats");
+  EXPECT_TRUE(stats.reset);
+  EXPECT_FALSE(ParseQmxctlArguments(Arguments{"stats"}).reset);
 }
 
 TEST(QmxctlOptionsTest, BadArgumentsAreUsageErrors) {
@@ -45,6 +50,8 @@ TEST(QmxctlOptionsTest, BadArgumentsAreUsageErrors) {
       {"start", "--timeout", "0"},
       {"start", "--timeout", "86401"},
       {"--handle", "5"},
+      {"start", "--reset"},
+      {"stats", "--handle", "5"},
   };
   for (const Arguments& arguments : cases) {
     EXPECT_THROW(ParseQmxctlArguments(arguments), UsageError) << arguments.size();
@@ -117,20 +124,27 @@ TEST(QmxctlTest, NoServerAndBadUsage) {
   EXPECT_EQ(out.str(), "");
   EXPECT_NE(err.str().find("no running SvQMX"), std::string::npos);
 
+  // Neither server runs: the figures say so for each.
+  std::ostringstream stats_out;
+  std::ostringstream stats_err;
+  EXPECT_EQ(RunQmxctl(Arguments{"stats"}, stats_out, stats_err), kQmxctlNoServer);
+  EXPECT_EQ(stats_err.str(), "qmxctl: no running DsQMX\nqmxctl: no running SvQMX\n");
+
   std::ostringstream usage;
   EXPECT_EQ(RunQmxctl(Arguments{"pause"}, out, usage), kQmxctlUsage);
   EXPECT_NE(usage.str().find("usage: qmxctl"), std::string::npos);
 }
 
-TEST(QmxctlTest, FindsTheSvQmxWhoseWindowExists) {
+TEST(QmxctlTest, FindsTheServerWhoseWindowExists) {
   test::ScopedRunFolder run;
   platform::WindowEndpoint window([](uint32_t, const std::string&) { return std::string(); });
   const long own = window.Handle();
   const long other = own + 1;  // a process without a window in this run folder
   using Entry = platform::ProcessEntry;
-  EXPECT_EQ(FindMessageServer({Entry{own, "SvQMX", ""}, Entry{other, "SvQMX", ""}}), own);
-  EXPECT_EQ(FindMessageServer({Entry{own, "DsQMX", ""}}), std::nullopt);
-  EXPECT_EQ(FindMessageServer({Entry{other, "SvQMX", ""}}), std::nullopt);
+  EXPECT_EQ(FindServer({Entry{own, "SvQMX", ""}, Entry{other, "SvQMX", ""}}, "SvQMX"), own);
+  EXPECT_EQ(FindServer({Entry{own, "DsQMX", ""}}, "SvQMX"), std::nullopt);
+  EXPECT_EQ(FindServer({Entry{own, "DsQMX", ""}}, "DsQMX"), own);
+  EXPECT_EQ(FindServer({Entry{other, "SvQMX", ""}}, "SvQMX"), std::nullopt);
 }
 
 }  // namespace
