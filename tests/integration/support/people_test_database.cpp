@@ -10,19 +10,18 @@
 namespace qmx::testing {
 
 PeopleTestDatabase::PeopleTestDatabase(std::string name, const DsQmxSettings& settings)
-    : name_(std::move(name)), server_(LoadPrivateMariaDb()), installation_(settings) {
-  session_.Connect({server_.host, server_.port, server_.socket, "root", server_.root_password, ""});
+    : name_(std::move(name)), dsqmx_(settings) {
+  const PrivateMariaDb& server = dsqmx_.Server();
+  session_.Connect({server.host, server.port, server.socket, "root", server.root_password, ""});
   session_.Execute("drop database if exists " + QuoteIdentifier(name_));
   session_.Execute("create database " + QuoteIdentifier(name_));
-  session_.Connect(
-      {server_.host, server_.port, server_.socket, "root", server_.root_password, name_});
+  session_.Connect({server.host, server.port, server.socket, "root", server.root_password, name_});
   for (const SqlText& statement : SchemaStatements("")) session_.Execute(statement);
-  program_ = std::make_unique<DsQmxProcess>(installation_);
-  EXPECT_TRUE(program_->WaitUntilListening()) << program_->Stderr();
+  EXPECT_TRUE(dsqmx_.Start());
 }
 
 PeopleTestDatabase::~PeopleTestDatabase() {
-  program_.reset();
+  dsqmx_.Stop();
   // A destructor must not throw; a failed drop fails the test instead.
   try {
     session_.Execute("drop database if exists " + QuoteIdentifier(name_));
@@ -65,7 +64,7 @@ DbReply PeopleTestDatabase::Call(std::string_view proc, const FieldList& fields)
 
 DbReply PeopleTestDatabase::CallText(std::string_view proc, std::string_view field_value) {
   const std::string text = std::string(field_value) + RootFieldsText();
-  return Request(installation_.Port(), RequestLine("DBUse", proc, text));
+  return Request(dsqmx_.Port(), RequestLine("DBUse", proc, text));
 }
 
 std::string PeopleTestDatabase::RootFieldsText() const {

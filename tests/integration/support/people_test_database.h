@@ -3,14 +3,12 @@
 // a running DsQMX that the tests call over TCP with root session fields.
 #pragma once
 
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "common/field_list.h"
-#include "dsqmx_process.h"
-#include "private_mariadb.h"
+#include "dsqmx_under_test.h"
 #include "sql/mysql_session.h"
 #include "sql/sql_text.h"
 
@@ -31,7 +29,7 @@ class PeopleTestDatabase {
   // The first column of the first row, or "" when none.
   std::string One(const SqlText& sql, std::span<const SqlParam> params = {});
 
-  const DsQmxInstallation& Installation() const { return installation_; }
+  const DsQmxInstallation& Installation() const { return dsqmx_.Installation(); }
 
   void AddUser(std::string_view user_id, std::string_view name, std::string_view postion);
 
@@ -43,10 +41,8 @@ class PeopleTestDatabase {
 
  private:
   std::string name_;
-  PrivateMariaDb server_;
+  DsQmxUnderTest dsqmx_;
   MySqlSession session_;
-  DsQmxInstallation installation_;
-  std::unique_ptr<DsQmxProcess> program_;
 };
 
 }  // namespace qmx::testing

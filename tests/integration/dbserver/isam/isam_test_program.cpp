@@ -8,21 +8,20 @@
 namespace qmx::testing {
 
 IsamProgramTest::IsamProgramTest(bool with_tables, DsQmxSettings settings)
-    : installation_(settings), with_tables_(with_tables) {}
+    : dsqmx_(settings), with_tables_(with_tables) {}
 
 void IsamProgramTest::SetUp() {
-  store_ = std::make_unique<IsamStore>(installation_.Root() / "Data" / IsamStore::kFileName,
+  store_ = std::make_unique<IsamStore>(dsqmx_.Installation().Root() / "Data" / IsamStore::kFileName,
                                        IsamOpen::kCreate);
   if (with_tables_) CreateReferenceTables(*store_);
-  program_ = std::make_unique<DsQmxProcess>(installation_);
-  ASSERT_TRUE(program_->WaitUntilListening()) << program_->Stderr();
+  ASSERT_TRUE(dsqmx_.Start());
 }
 
 DbReply IsamProgramTest::Send(std::string_view proc, const FieldList& fields,
                               const std::optional<std::string>& upload) {
-  if (!upload) return Request(installation_.Port(), RequestLine("DBUseIsam", proc, fields.Text()));
+  if (!upload) return Request(dsqmx_.Port(), RequestLine("DBUseIsam", proc, fields.Text()));
   return Request(
-      installation_.Port(),
+      dsqmx_.Port(),
       RequestLine("DBUseIsam", proc, fields.Text(), std::to_string(upload->size())) + *upload);
 }
 
@@ -37,12 +36,6 @@ std::vector<std::string> ReplyLines(const DbReply& reply) {
   std::vector<std::string> lines;
   for (const std::string& line : text.Lines()) lines.push_back(Cp949ToUtf8(line));
   return lines;
-}
-
-FieldList Fields(std::initializer_list<std::pair<std::string_view, std::string>> pairs) {
-  FieldList fields;
-  for (const auto& [name, value] : pairs) fields.Set(name, value);
-  return fields;
 }
 
 }  // namespace qmx::testing

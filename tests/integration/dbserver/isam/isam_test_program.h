@@ -11,11 +11,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "common/field_list.h"
-#include "dsqmx_process.h"
+#include "dsqmx_under_test.h"
+#include "field_pairs.h"
 #include "sql/isam_store.h"
 #include "sql/sql_text.h"
 #include "sql/sql_values.h"
@@ -36,11 +36,10 @@ class IsamProgramTest : public ::testing::Test {
   void Seed(const SqlText& sql, std::initializer_list<std::string_view> texts);
   IsamStore& Store() { return *store_; }
   // True once the program has deleted every upload file.
-  bool UploadsGone() const { return installation_.WaitUntilNoTempFiles(".$$$"); }
+  bool UploadsGone() const { return dsqmx_.Installation().WaitUntilNoTempFiles(".$$$"); }
 
-  DsQmxInstallation installation_;
+  DsQmxUnderTest dsqmx_;
   std::unique_ptr<IsamStore> store_;
-  std::unique_ptr<DsQmxProcess> program_;
 
  private:
   bool with_tables_;
@@ -48,8 +47,5 @@ class IsamProgramTest : public ::testing::Test {
 
 // The lines of the reply text in UTF-8.
 std::vector<std::string> ReplyLines(const DbReply& reply);
-
-// `pairs` as a field list, names and values in code page 949.
-FieldList Fields(std::initializer_list<std::pair<std::string_view, std::string>> pairs);
 
 }  // namespace qmx::testing

@@ -33,7 +33,7 @@ TEST_F(IsamUnreadReplyTest, CloseEndsTheProgramWhileItsReplyWaits) {
     asio::ip::tcp::socket& socket = stuck.emplace_back(io);
     socket.open(asio::ip::tcp::v4());
     socket.set_option(asio::socket_base::receive_buffer_size(4096));
-    socket.connect({asio::ip::address_v4::loopback(), installation_.Port()});
+    socket.connect({asio::ip::address_v4::loopback(), dsqmx_.Port()});
     asio::write(socket, asio::buffer(fetch));
   }
   // Their replies are under way once each client has bytes waiting.
@@ -46,8 +46,8 @@ TEST_F(IsamUnreadReplyTest, CloseEndsTheProgramWhileItsReplyWaits) {
   EXPECT_EQ(Send("DocView", Fields({{"User", "QMX"}}), std::nullopt).Status(), "DocView");
 
   const Clock::time_point asked = Clock::now();
-  ASSERT_TRUE(platform::SendCopyData(program_->Pid(), "Close"));
-  EXPECT_EQ(program_->WaitForExit(20s), 0) << program_->Stderr();
+  ASSERT_TRUE(platform::SendCopyData(dsqmx_.Program().Pid(), "Close"));
+  EXPECT_EQ(dsqmx_.Program().WaitForExit(20s), 0) << dsqmx_.Program().Stderr();
   // Well within the send timeout that would end the stuck writes anyway.
   EXPECT_LT(Clock::now() - asked, 15s);
 }

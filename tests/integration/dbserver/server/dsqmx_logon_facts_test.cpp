@@ -3,17 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <memory>
 #include <optional>
 #include <string>
 
+#include "central_registry.h"
 #include "common/field_list.h"
 #include "common/scrambler.h"
 #include "common/server_settings.h"
-#include "central_registry.h"
-#include "dsqmx_process.h"
+#include "dsqmx_under_test.h"
+#include "field_pairs.h"
 #include "platform/window_endpoint.h"
-#include "private_mariadb.h"
 #include "sql/mysql_session.h"
 #include "sql/sql_text.h"
 
@@ -41,9 +40,9 @@ DsQmxSettings CentralSettings(const PrivateMariaDb& server) {
 
 class DsQmxLogonFactsTest : public ::testing::Test {
  protected:
-  DsQmxLogonFactsTest() : server_(LoadPrivateMariaDb()), installation_(CentralSettings(server_)) {
-    session_.Connect(
-        {server_.host, server_.port, server_.socket, "root", server_.root_password, ""});
+  DsQmxLogonFactsTest() : dsqmx_(CentralSettings) {
+    const PrivateMariaDb& server = dsqmx_.Server();
+    session_.Connect({server.host, server.port, server.socket, "root", server.root_password, ""});
     CreateCentralRegistry(session_);
     for (const char* user : {"kim", "lee"}) {
       const SqlParam row[] = {SqlParam::Text(user), SqlParam::Text(Scrambled("Secret1"))};
@@ -57,39 +56,30 @@ class DsQmxLogonFactsTest : public ::testing::Test {
         "insert into tbl_qmb_customer (cust_code, aduser_id, aduser_pw, LocalDB, WanDB) "
         "values ('1001', 'admin', ?, 'Y', 'N')",
         admin);
-    program_ = std::make_unique<DsQmxProcess>(installation_);
-    EXPECT_TRUE(program_->WaitUntilListening()) << program_->Stderr();
+    EXPECT_TRUE(dsqmx_.Start());
   }
 
   ~DsQmxLogonFactsTest() override {
-    program_.reset();
+    dsqmx_.Stop();
     DropCentralRegistry(session_);
   }
 
   // A login as the client sends it (Host "WAN"); its reply status.
   std::string LogIn(std::string_view proc, FieldList fields) {
     fields.Set("Host", "WAN");
-    const DbReply reply = Request(installation_.Port(), RequestLine("DBUse", proc, fields.Text()));
+    const DbReply reply = Request(dsqmx_.Port(), RequestLine("DBUse", proc, fields.Text()));
     EXPECT_TRUE(reply.Received()) << reply.failure;
     return reply.Status();
   }
 
   std::optional<std::string> Ask(const std::string& id, const std::string& address) {
-    return platform::QueryWindow(program_->Pid(), platform::kFrameLoginQuery, id + "\n" + address,
-                                 5s);
+    return platform::QueryWindow(dsqmx_.Program().Pid(), platform::kFrameLoginQuery,
+                                 id + "\n" + address, 5s);
   }
 
-  PrivateMariaDb server_;
+  DsQmxUnderTest dsqmx_;
   MySqlSession session_;
-  DsQmxInstallation installation_;
-  std::unique_ptr<DsQmxProcess> program_;
 };
-
-FieldList Fields(std::initializer_list<std::pair<const char*, std::string>> values) {
-  FieldList fields;
-  for (const auto& [name, value] : values) fields.Set(name, value);
-  return fields;
-}
 
 // A fresh fact: a whole number of seconds, well below a minute.
 bool IsFreshAge(const std::optional<std::string>& reply) {

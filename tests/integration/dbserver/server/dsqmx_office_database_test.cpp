@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 
 #include "common/field_list.h"
 #include "common/memory_table_stream.h"
-#include "dsqmx_process.h"
+#include "dsqmx_under_test.h"
 #include "private_mariadb.h"
 
 namespace qmx::testing {
@@ -19,18 +18,16 @@ constexpr const char* kLocalPassword = "tcp4821";
 class DsQmxOfficeDatabaseTest : public ::testing::Test {
  protected:
   DsQmxOfficeDatabaseTest()
-      : server_(LoadPrivateMariaDb()),
-        root_(ConnectAsRoot(server_)),
-        installation_(
-            DsQmxSettings{.server = {{"LocalUser", "opQMB"}, {"LocalPassword", kLocalPassword}}}) {}
+      : dsqmx_(
+            DsQmxSettings{.server = {{"LocalUser", "opQMB"}, {"LocalPassword", kLocalPassword}}}),
+        root_(ConnectAsRoot(dsqmx_.Server())) {}
 
   void SetUp() override {
     CleanUp();
-    program_ = std::make_unique<DsQmxProcess>(installation_);
-    ASSERT_TRUE(program_->WaitUntilListening()) << program_->Stderr();
+    ASSERT_TRUE(dsqmx_.Start());
   }
   void TearDown() override {
-    program_.reset();
+    dsqmx_.Stop();
     CleanUp();
   }
 
@@ -48,24 +45,21 @@ class DsQmxOfficeDatabaseTest : public ::testing::Test {
     }
   }
 
-  PrivateMariaDb server_;
+  DsQmxUnderTest dsqmx_;
   MysqlConnection root_;
-  DsQmxInstallation installation_;
-  std::unique_ptr<DsQmxProcess> program_;
 };
 
 TEST_F(DsQmxOfficeDatabaseTest, CreatedOfficeDatabaseAnswersWithAnEmptyUserSection) {
   FieldList create = FieldList::FromText(RootFields(""));
   create.Set("cust_code", "1001");
-  DbReply created =
-      Request(installation_.Port(), RequestLine("DBCreate", "LocalCreate", create.Text()),
-              std::chrono::minutes(2));
+  DbReply created = Request(dsqmx_.Port(), RequestLine("DBCreate", "LocalCreate", create.Text()),
+                            std::chrono::minutes(2));
   ASSERT_TRUE(created.Received()) << created.failure;
   EXPECT_EQ(created.Status(), "makeDataBase");
   EXPECT_EQ(created.fields.Get("FieldValue"), "LocalDb");
 
   // No session fields at all: the local account on dataqmb.
-  DbReply users = Request(installation_.Port(), RequestLine("DBUse", "getAllUserMdb", ""));
+  DbReply users = Request(dsqmx_.Port(), RequestLine("DBUse", "getAllUserMdb", ""));
   ASSERT_TRUE(users.Received()) << users.failure;
   EXPECT_EQ(users.Status(), "getAllUserMdb");
   EXPECT_EQ(users.ReplyText().Get("User"), std::to_string(users.file.size()));
@@ -74,9 +68,8 @@ TEST_F(DsQmxOfficeDatabaseTest, CreatedOfficeDatabaseAnswersWithAnEmptyUserSecti
   EXPECT_TRUE(table.FieldIndex("userId").has_value());
 
   // A second creation stops at the account, which exists now.
-  DbReply again =
-      Request(installation_.Port(), RequestLine("DBCreate", "LocalCreate", create.Text()),
-              std::chrono::minutes(2));
+  DbReply again = Request(dsqmx_.Port(), RequestLine("DBCreate", "LocalCreate", create.Text()),
+                          std::chrono::minutes(2));
   ASSERT_TRUE(again.Received()) << again.failure;
   EXPECT_EQ(again.Status(), "ErrorSQL");
   EXPECT_EQ(again.fields.Get("FieldValue"), "");

@@ -19,7 +19,7 @@
 #include "common/codepage.h"
 #include "common/line_io.h"
 #include "common/wire_codec.h"
-#include "dsqmx_process.h"
+#include "dsqmx_under_test.h"
 #include "platform/child_process.h"
 #include "platform/process.h"
 #include "platform/window_endpoint.h"
@@ -57,19 +57,16 @@ bool StillRunning(DsQmxProcess& program) {
 
 class DsQmxServerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    program_ = std::make_unique<DsQmxProcess>(installation_);
-    ASSERT_TRUE(program_->WaitUntilListening()) << program_->Stderr();
-  }
+  void SetUp() override { ASSERT_TRUE(dsqmx_.Start()); }
 
   // Every test ends with an orderly shutdown; the sanitizers speak through
   // the exit code.
   void TearDown() override {
-    if (program_->WaitForExit(0ms)) return;
-    EXPECT_EQ(CloseThroughWindow(*program_), 0) << program_->Stderr();
+    if (dsqmx_.Program().WaitForExit(0ms)) return;
+    EXPECT_EQ(CloseThroughWindow(dsqmx_.Program()), 0) << dsqmx_.Program().Stderr();
   }
 
-  uint16_t Port() const { return installation_.Port(); }
+  uint16_t Port() const { return dsqmx_.Port(); }
 
   void ExpectStillAnswers() {
     DbReply reply = Request(Port(), UnknownOperation());
@@ -77,8 +74,7 @@ class DsQmxServerTest : public ::testing::Test {
     EXPECT_EQ(reply.Status(), "ErrorDb");
   }
 
-  DsQmxInstallation installation_;
-  std::unique_ptr<DsQmxProcess> program_;
+  DsQmxUnderTest dsqmx_;
 };
 
 TEST_F(DsQmxServerTest, UnknownFamilyGetsNoReplyAndTheConnectionGoesOn) {
@@ -137,7 +133,8 @@ TEST_F(DsQmxServerTest, UploadsThatNoOperationTakesAreDeletedAndTheNextRequestFo
     EXPECT_EQ(reply.Status(), "ErrorDb");
   }
   EXPECT_EQ(client.ReadReply(300ms).failure, "no reply within 300 ms");
-  EXPECT_TRUE(installation_.WaitUntilNoTempFiles("")) << installation_.TempFiles().size();
+  EXPECT_TRUE(dsqmx_.Installation().WaitUntilNoTempFiles(""))
+      << dsqmx_.Installation().TempFiles().size();
 }
 
 TEST_F(DsQmxServerTest, MalformedAndOverlongLinesAreDropped) {
@@ -174,13 +171,13 @@ TEST_F(DsQmxServerTest, GarbageIsDroppedWithoutHarm) {
   DbReply reply = client.ReadReply();
   ASSERT_TRUE(reply.Received()) << reply.failure;
   EXPECT_EQ(reply.Status(), "ErrorDb");
-  EXPECT_TRUE(installation_.TempFiles().empty());
+  EXPECT_TRUE(dsqmx_.Installation().TempFiles().empty());
 }
 
 class DsQmxResultFileTest : public DsQmxServerTest {
  protected:
   void SetUp() override {
-    PrivateMariaDb server = LoadPrivateMariaDb();
+    const PrivateMariaDb& server = dsqmx_.Server();
     root_.Connect({server.host, server.port, "", "root", server.root_password, ""});
     root_.Execute(SqlText("drop database if exists ") + kDatabase);
     root_.Execute(SqlText("create database ") + kDatabase);
@@ -214,7 +211,7 @@ TEST_F(DsQmxResultFileTest, ResultFileFollowsTheReplyAndIsDeleted) {
   EXPECT_EQ(reply.ReplyText().Get("User"), std::to_string(reply.file.size()));
   EXPECT_EQ(reply.file.substr(0, 3), "Ver");
   EXPECT_NE(reply.file.find(Ko("이사무장")), std::string::npos);
-  EXPECT_TRUE(installation_.WaitUntilNoTempFiles(".D$$"));
+  EXPECT_TRUE(dsqmx_.Installation().WaitUntilNoTempFiles(".D$$"));
   // Nothing more after the announced bytes; the connection takes the next request.
   client.Send(UnknownOperation());
   EXPECT_EQ(client.ReadReply().Status(), "ErrorDb");
@@ -225,9 +222,9 @@ TEST_F(DsQmxResultFileTest, ClientThatLeavesAtOnceLeavesNoFile) {
     DbTestClient client(Port());
     client.Send(AllUsers());
   }
-  EXPECT_TRUE(installation_.WaitUntilNoTempFiles(".D$$"));
+  EXPECT_TRUE(dsqmx_.Installation().WaitUntilNoTempFiles(".D$$"));
   ExpectStillAnswers();
-  EXPECT_TRUE(installation_.WaitUntilNoTempFiles(""));
+  EXPECT_TRUE(dsqmx_.Installation().WaitUntilNoTempFiles(""));
 }
 
 TEST_F(DsQmxServerTest, BlockCutShortByTheClientLeavesNoFile) {
@@ -235,13 +232,13 @@ TEST_F(DsQmxServerTest, BlockCutShortByTheClientLeavesNoFile) {
     DbTestClient client(Port());
     client.Send(UnknownOperation("DBUse", "1000") + "ten bytes.");
   }
-  EXPECT_TRUE(installation_.WaitUntilNoTempFiles(""));
+  EXPECT_TRUE(dsqmx_.Installation().WaitUntilNoTempFiles(""));
   ExpectStillAnswers();
-  EXPECT_TRUE(installation_.TempFiles().empty());
+  EXPECT_TRUE(dsqmx_.Installation().TempFiles().empty());
 }
 
 TEST_F(DsQmxServerTest, TwoHundredConnectionsAtOnce) {
-  size_t idle_threads = ThreadCount(program_->Pid());
+  size_t idle_threads = ThreadCount(dsqmx_.Program().Pid());
   std::vector<std::unique_ptr<DbTestClient>> clients;
   for (int i = 0; i < 200; ++i) {
     clients.push_back(std::make_unique<DbTestClient>(Port()));
@@ -256,19 +253,19 @@ TEST_F(DsQmxServerTest, TwoHundredConnectionsAtOnce) {
   EXPECT_EQ(answered, 200);
   clients.clear();
   auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (ThreadCount(program_->Pid()) > idle_threads &&
+  while (ThreadCount(dsqmx_.Program().Pid()) > idle_threads &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(20ms);
   }
   // At most as many as before the load: the count taken right after start
   // may still include a short-lived thread of the start-up.
-  EXPECT_LE(ThreadCount(program_->Pid()), idle_threads);
-  EXPECT_TRUE(installation_.TempFiles().empty());
+  EXPECT_LE(ThreadCount(dsqmx_.Program().Pid()), idle_threads);
+  EXPECT_TRUE(dsqmx_.Installation().TempFiles().empty());
   ExpectStillAnswers();
 }
 
 TEST_F(DsQmxServerTest, SecondInstanceEndsAtOnce) {
-  DsQmxProcess second(installation_);
+  DsQmxProcess second(dsqmx_.Installation());
   EXPECT_EQ(second.WaitForExit(10s), kExitAlreadyRunning);
   EXPECT_EQ(second.Stderr(), "");  // without a message
   ExpectStillAnswers();
@@ -276,35 +273,35 @@ TEST_F(DsQmxServerTest, SecondInstanceEndsAtOnce) {
 
 TEST_F(DsQmxServerTest, CloseCommandEndsTheProgramAndOtherTextsDoNothing) {
   DbTestClient open_client(Port());
-  EXPECT_TRUE(platform::IsWindowAlive(program_->Pid()));
-  EXPECT_TRUE(platform::SendCopyData(program_->Pid(), "close"));
-  EXPECT_TRUE(platform::SendCopyData(program_->Pid(), "Hello"));
-  EXPECT_TRUE(StillRunning(*program_));
+  EXPECT_TRUE(platform::IsWindowAlive(dsqmx_.Program().Pid()));
+  EXPECT_TRUE(platform::SendCopyData(dsqmx_.Program().Pid(), "close"));
+  EXPECT_TRUE(platform::SendCopyData(dsqmx_.Program().Pid(), "Hello"));
+  EXPECT_TRUE(StillRunning(dsqmx_.Program()));
   ExpectStillAnswers();
 
-  EXPECT_EQ(CloseThroughWindow(*program_), 0);
+  EXPECT_EQ(CloseThroughWindow(dsqmx_.Program()), 0);
   EXPECT_TRUE(open_client.SeesEnd());
-  EXPECT_FALSE(platform::IsWindowAlive(program_->Pid()));
-  EXPECT_FALSE(fs::exists(platform::WindowEndpointPath(program_->Pid())));
+  EXPECT_FALSE(platform::IsWindowAlive(dsqmx_.Program().Pid()));
+  EXPECT_FALSE(fs::exists(platform::WindowEndpointPath(dsqmx_.Program().Pid())));
 }
 
 TEST_F(DsQmxServerTest, SigtermEndsTheProgramLikeClose) {
   DbTestClient open_client(Port());
-  ASSERT_TRUE(platform::RequestEnd(program_->Pid()));
-  EXPECT_EQ(program_->WaitForExit(), 0);
+  ASSERT_TRUE(platform::RequestEnd(dsqmx_.Program().Pid()));
+  EXPECT_EQ(dsqmx_.Program().WaitForExit(), 0);
   EXPECT_TRUE(open_client.SeesEnd());
-  EXPECT_FALSE(platform::IsWindowAlive(program_->Pid()));
+  EXPECT_FALSE(platform::IsWindowAlive(dsqmx_.Program().Pid()));
 }
 
 // A closed terminal or a service manager's reload ends the program in order
 // too, its window endpoint removed, instead of killing it where it stands.
 TEST_F(DsQmxServerTest, SighupEndsTheProgramLikeClose) {
   DbTestClient open_client(Port());
-  const std::string hang_up = "kill -HUP " + std::to_string(program_->Pid());
+  const std::string hang_up = "kill -HUP " + std::to_string(dsqmx_.Program().Pid());
   ASSERT_EQ(std::system(hang_up.c_str()), 0);
-  EXPECT_EQ(program_->WaitForExit(), 0);
+  EXPECT_EQ(dsqmx_.Program().WaitForExit(), 0);
   EXPECT_TRUE(open_client.SeesEnd());
-  EXPECT_FALSE(fs::exists(platform::WindowEndpointPath(program_->Pid())));
+  EXPECT_FALSE(fs::exists(platform::WindowEndpointPath(dsqmx_.Program().Pid())));
 }
 
 // Under a service manager the program reports when it serves, as the main

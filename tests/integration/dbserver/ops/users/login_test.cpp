@@ -3,19 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "central_registry.h"
 #include "common/codepage.h"
 #include "common/field_list.h"
 #include "common/memory_table_stream.h"
 #include "common/scrambler.h"
 #include "common/server_settings.h"
-#include "central_registry.h"
-#include "dsqmx_process.h"
-#include "private_mariadb.h"
+#include "dsqmx_under_test.h"
+#include "field_pairs.h"
 #include "sql/mysql_session.h"
 #include "sql/sql_text.h"
 
@@ -40,16 +39,15 @@ DsQmxSettings CentralSettings(const PrivateMariaDb& server) {
 
 class LoginTest : public ::testing::Test {
  protected:
-  LoginTest() : server_(LoadPrivateMariaDb()), installation_(CentralSettings(server_)) {
-    session_.Connect(
-        {server_.host, server_.port, server_.socket, "root", server_.root_password, ""});
+  LoginTest() : dsqmx_(CentralSettings) {
+    const PrivateMariaDb& server = dsqmx_.Server();
+    session_.Connect({server.host, server.port, server.socket, "root", server.root_password, ""});
     CreateCentralRegistry(session_);
-    program_ = std::make_unique<DsQmxProcess>(installation_);
-    EXPECT_TRUE(program_->WaitUntilListening()) << program_->Stderr();
+    EXPECT_TRUE(dsqmx_.Start());
   }
 
   ~LoginTest() override {
-    program_.reset();
+    dsqmx_.Stop();
     DropCentralRegistry(session_);
   }
 
@@ -76,20 +74,12 @@ class LoginTest : public ::testing::Test {
   // A registry operation: the request's fields and Host "WAN".
   DbReply Central(std::string_view proc, FieldList fields) {
     fields.Set("Host", "WAN");
-    return Request(installation_.Port(), RequestLine("DBUse", proc, fields.Text()));
+    return Request(dsqmx_.Port(), RequestLine("DBUse", proc, fields.Text()));
   }
 
-  PrivateMariaDb server_;
+  DsQmxUnderTest dsqmx_;
   MySqlSession session_;
-  DsQmxInstallation installation_;
-  std::unique_ptr<DsQmxProcess> program_;
 };
-
-FieldList Fields(std::initializer_list<std::pair<const char*, std::string>> values) {
-  FieldList fields;
-  for (const auto& [name, value] : values) fields.Set(name, value);
-  return fields;
-}
 
 TEST_F(LoginTest, UserLoginChecksThePasswordAndListsTheOfficesOtherUsers) {
   AddUser("kim", "Secret1", "1001", 1001, Ko("김변호"), "YNY");
@@ -158,7 +148,7 @@ TEST_F(LoginTest, UserLoginChecksThePasswordAndListsTheOfficesOtherUsers) {
 TEST_F(LoginTest, AnOfficeCodeThatIsNoNumberNeedsTheDefaultKey) {
   AddUser("letters", "Pw!", "AB-7", kDefaultKey, "Letters", "NNY");
   AddUser("solo", "alone", "2002", 2002, "Solo", "YYY");
-  DsQmxSettings settings = CentralSettings(server_);
+  DsQmxSettings settings = CentralSettings(dsqmx_.Server());
   std::erase_if(settings.server,
                 [](const auto& pair) { return pair.first == "ScrambleDefaultKey"; });
   DsQmxInstallation without_key(settings);
@@ -235,8 +225,7 @@ TEST_F(LoginTest, LocalDatabasesAreThoseWhoseLastTableIsTheViewStatus) {
   session_.Execute("create table " + QuoteIdentifier(other) + ".tbl_view_status (a int)");
   session_.Execute("create table " + QuoteIdentifier(other) + ".tbl_zeta (a int)");
 
-  const DbReply reply =
-      Request(installation_.Port(), RequestLine("DBUse", "AdLocalDb", RootFields("")));
+  const DbReply reply = Request(dsqmx_.Port(), RequestLine("DBUse", "AdLocalDb", RootFields("")));
   for (const std::string& name : {office, other})
     session_.Execute("drop database if exists " + QuoteIdentifier(name));
   ASSERT_EQ(reply.Status(), "DBList") << reply.failure;

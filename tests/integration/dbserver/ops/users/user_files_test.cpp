@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,9 +14,8 @@
 #include "common/field_list.h"
 #include "common/memory_table_stream.h"
 #include "common/pa_file.h"
-#include "dsqmx_process.h"
+#include "dsqmx_under_test.h"
 #include "office/office_tables.h"
-#include "private_mariadb.h"
 #include "sql/mysql_session.h"
 #include "sql/sql_text.h"
 #include "test_support.h"
@@ -35,22 +33,21 @@ std::string Today() {
 class UserFilesTest : public ::testing::Test {
  protected:
   UserFilesTest()
-      : server_(LoadPrivateMariaDb()),
-        installation_(DsQmxSettings{.local_db = true,
-                                    .server = {{"UserFileFolder", folder_.Path().string()}}}) {}
+      : dsqmx_(DsQmxSettings{.local_db = true,
+                             .server = {{"UserFileFolder", folder_.Path().string()}}}) {}
 
   void SetUp() override {
+    const PrivateMariaDb& server = dsqmx_.Server();
     MySqlSession admin;
-    admin.Connect({server_.host, server_.port, "", "root", server_.root_password, ""});
+    admin.Connect({server.host, server.port, "", "root", server.root_password, ""});
     admin.Execute(SqlText("drop database if exists ") + kDatabase);
     admin.Execute(SqlText("create database ") + kDatabase);
-    root_.Connect({server_.host, server_.port, "", "root", server_.root_password, kDatabase});
+    root_.Connect({server.host, server.port, "", "root", server.root_password, kDatabase});
     for (const SqlText& statement : SchemaStatements("")) root_.Execute(statement);
-    program_ = std::make_unique<DsQmxProcess>(installation_);
-    ASSERT_TRUE(program_->WaitUntilListening()) << program_->Stderr();
+    ASSERT_TRUE(dsqmx_.Start());
   }
   void TearDown() override {
-    program_.reset();
+    dsqmx_.Stop();
     root_.Execute(SqlText("drop database if exists ") + kDatabase);
   }
 
@@ -58,9 +55,9 @@ class UserFilesTest : public ::testing::Test {
   DbReply Send(std::string_view proc, const FieldList& fields,
                std::optional<std::string> upload = std::nullopt) {
     const std::string field_value = RootFields(kDatabase) + fields.Text();
-    if (!upload) return Request(installation_.Port(), RequestLine("DBUse", proc, field_value));
+    if (!upload) return Request(dsqmx_.Port(), RequestLine("DBUse", proc, field_value));
     return Request(
-        installation_.Port(),
+        dsqmx_.Port(),
         RequestLine("DBUse", proc, field_value, std::to_string(upload->size())) + *upload);
   }
 
@@ -89,11 +86,9 @@ class UserFilesTest : public ::testing::Test {
 
   std::filesystem::path Stored(std::string_view key) const { return folder_.Path() / key; }
 
-  PrivateMariaDb server_;
   test::TempFolder folder_;
-  DsQmxInstallation installation_;
+  DsQmxUnderTest dsqmx_;
   MySqlSession root_;
-  std::unique_ptr<DsQmxProcess> program_;
 };
 
 TEST_F(UserFilesTest, DocumentIsStoredReplacedOpenedAndDeleted) {
@@ -113,7 +108,7 @@ TEST_F(UserFilesTest, DocumentIsStoredReplacedOpenedAndDeleted) {
   EXPECT_EQ(row["doc_name"], Ko("계약서"));
   EXPECT_EQ(row["write_date"], Today());
   EXPECT_EQ(row["edit_date"], Today());
-  EXPECT_TRUE(installation_.TempFiles(".$$$").empty());
+  EXPECT_TRUE(dsqmx_.Installation().TempFiles(".$$$").empty());
 
   DbReply edited = Send("editUserFile", DocumentFields(key, packed), "second");
   EXPECT_EQ(edited.Status(), "editUserFile");
@@ -185,7 +180,7 @@ TEST_F(UserFilesTest, PathLikeKeysAreRefusedByTheFileStep) {
     EXPECT_EQ(reply.Status(), c.proc) << c.key;
     EXPECT_EQ(reply.ReplyText().Get("doc_save"), "UpError") << c.key;
     EXPECT_FALSE(Row(c.key).empty()) << c.key;
-    EXPECT_TRUE(installation_.TempFiles(".$$$").empty()) << c.key;
+    EXPECT_TRUE(dsqmx_.Installation().TempFiles(".$$$").empty()) << c.key;
   }
   EXPECT_FALSE(std::filesystem::exists(folder_.Path().parent_path() / "qmx-escaped"));
   EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "a" / "b"));
