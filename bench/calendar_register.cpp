@@ -5,8 +5,6 @@
 // the same rows read with SQL on one kept session. Prints the p50 of each
 // and the ratio.
 #include <algorithm>
-#include <chrono>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,9 +14,8 @@
 #include "common/codepage.h"
 #include "common/day_number.h"
 #include "common/field_list.h"
-#include "common/rec_class.h"
 #include "office_fill.h"
-#include "side_by_side.h"
+#include "side_by_side_run.h"
 #include "sql/mysql_session.h"
 #include "sql/sql_text.h"
 
@@ -26,18 +23,9 @@ namespace qmx {
 namespace {
 
 using bench::DayText;
-using bench::DsQmxCall;
-using bench::DsQmxReply;
-using bench::Fixed;
-using bench::LocalTarget;
 using bench::Numbered;
-using bench::ParseCount;
-using bench::PrintSideBySide;
 using bench::RowCounter;
 using bench::SideBySide;
-using bench::UsageError;
-
-using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kUsage =
     "usage: bench_calendar_register [--port P] [--requests N] [--no-fill]\n"
@@ -64,30 +52,11 @@ constexpr int kSpanDays = 730;
 constexpr std::string_view kMonthStart = "2026-03-01";
 constexpr std::string_view kMonthEnd = "2026-03-31";
 
-struct Options {
-  int port = 0;
-  int requests = 20;
-  bool fill = true;
-};
-
-std::optional<Options> ParseArguments(int argc, char** argv) {
-  Options options;
-  options.port = RecClass().DbServerPort();
-  const bool run = bench::ForEachOption(
-      argc, argv,
-      [&](std::string_view name, std::string_view value) {
-        if (name == "--no-fill") {
-          options.fill = false;
-        } else if (name == "--port") {
-          options.port = ParseCount(value, name, 1, 65535);
-        } else if (name == "--requests") {
-          options.requests = ParseCount(value, name, 1, 100000);
-        } else {
-          throw UsageError("unknown option " + std::string(name));
-        }
-      },
-      {"--no-fill"});
-  if (!run) return std::nullopt;
+std::optional<bench::SideBySideOptions> ParseArguments(int argc, char** argv) {
+  bench::SideBySideOptions options;
+  if (!bench::ForEachSideBySideOption(argc, argv, options)) {
+    return std::nullopt;
+  }
   return options;
 }
 
@@ -156,12 +125,23 @@ void FillEntries(MySqlSession& session) {
   }
 }
 
+// Every filled row, and what was filled.
+std::string Fill(MySqlSession& session) {
+  const size_t users = session.Query("select distinct userId from tbl_user").rows.size();
+  bench::FillCases(session, kCases);
+  bench::FillViewStatus(session, kItemKinds, kItems, kCases, kFirstDay, kSpanDays);
+  FillEntries(session);
+  return std::to_string(kCases) + " cases, " + std::to_string(kItems) + " items for each of " +
+         std::to_string(users) + " users and " + std::to_string(kEntries) +
+         " register entries with one link each";
+}
+
 // ---- measuring -------------------------------------------------------------------
 
 // The reply's fields and result bytes together: both lists answer with the
 // request's or the heading's fields and the list as the result.
 size_t ReplySize(int port, std::string_view proc, const FieldList& fields) {
-  const DsQmxReply reply = DsQmxCall(port, proc, "getDbData", fields);
+  const bench::DsQmxReply reply = bench::DsQmxCall(port, proc, "getDbData", fields);
   return reply.fields + reply.bytes;
 }
 
@@ -217,8 +197,7 @@ size_t SqlBooksList(MySqlSession& session, const std::vector<std::string>& keys)
   return counter.rows;
 }
 
-std::vector<SideBySide> Measurements(const Options& options, MySqlSession& session) {
-  const int port = options.port;
+std::vector<SideBySide> Measurements(int port, MySqlSession& session) {
   const std::vector<std::string> keys = PrintedKeys();
   return {
       {"_PrCalendar, one month", [=] { return ReplySize(port, "PrCalendar", CalendarFields()); },
@@ -234,25 +213,10 @@ std::vector<SideBySide> Measurements(const Options& options, MySqlSession& sessi
 
 int Run(int argc, char** argv) {
   int exit_code = 0;
-  const std::optional<Options> parsed = bench::ParseOrExplain(
+  const std::optional<bench::SideBySideOptions> parsed = bench::ParseOrExplain(
       "bench_calendar_register", kUsage, [&] { return ParseArguments(argc, argv); }, exit_code);
   if (!parsed) return exit_code;
-  const Options& options = *parsed;
-  MySqlSession session;
-  session.Connect(LocalTarget());
-  const size_t users = session.Query("select distinct userId from tbl_user").rows.size();
-  if (options.fill) {
-    const Clock::time_point start = Clock::now();
-    bench::FillCases(session, kCases);
-    bench::FillViewStatus(session, kItemKinds, kItems, kCases, kFirstDay, kSpanDays);
-    FillEntries(session);
-    std::cout << "filled " << kCases << " cases, " << kItems << " items for each of " << users
-              << " users and " << kEntries << " register entries with one link each in "
-              << Fixed(std::chrono::duration<double>(Clock::now() - start).count(), 1) << " s\n";
-  }
-  std::cout << "DsQMX on port " << options.port << ", " << options.requests
-            << " requests each, p50 in ms; SQL: the same rows on one kept session\n\n";
-  PrintSideBySide(Measurements(options, session), options.requests, "fields+bytes");
+  bench::RunSideBySide(*parsed, Fill, Measurements, "fields+bytes");
   return 0;
 }
 

@@ -16,7 +16,7 @@
 #include "bench_text.h"
 #include "common/codepage.h"
 #include "common/day_number.h"
-#include "common/rec_class.h"
+#include "dsqmx_options.h"
 #include "office_fill.h"
 #include "percentile.h"
 #include "side_by_side.h"
@@ -27,7 +27,6 @@ namespace {
 
 using bench::Fixed;
 using bench::ParseCount;
-using bench::UsageError;
 
 using Clock = std::chrono::steady_clock;
 
@@ -51,20 +50,18 @@ struct Options {
 
 std::optional<Options> ParseArguments(int argc, char** argv) {
   Options options;
-  options.port = RecClass().DbServerPort();
-  const bool run =
-      bench::ForEachOption(argc, argv, [&](std::string_view name, std::string_view value) {
-        if (name == "--port") {
-          options.port = ParseCount(value, name, 1, 65535);
-        } else if (name == "--cases") {
+  const bool run = bench::ForEachDsQmxOption(
+      argc, argv, options.port, [&](std::string_view name, std::string_view value) {
+        if (name == "--cases") {
           options.cases = ParseCount(value, name, 1, 10000000);
         } else if (name == "--requests") {
           options.requests = ParseCount(value, name, 1, 100000);
         } else if (name == "--cpu-pid") {
           options.cpu_pids.push_back(ParseCount(value, name, 1, 1 << 30));
         } else {
-          throw UsageError("unknown option " + std::string(name));
+          return false;
         }
+        return true;
       });
   if (!run) return std::nullopt;
   return options;

@@ -3,8 +3,6 @@
 // persons, contacts, two to four parties and a hearing each); beside each,
 // in the same run, the same rows fetched straight with SQL on one kept
 // session. Prints the p50 of each and the ratio.
-#include <chrono>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,9 +11,8 @@
 #include "bench_text.h"
 #include "common/codepage.h"
 #include "common/field_list.h"
-#include "common/rec_class.h"
 #include "office_fill.h"
-#include "side_by_side.h"
+#include "side_by_side_run.h"
 #include "sql/mysql_session.h"
 #include "sql/sql_text.h"
 
@@ -24,16 +21,10 @@ namespace {
 
 using bench::DsQmxCall;
 using bench::FillCases;
-using bench::Fixed;
-using bench::LocalTarget;
 using bench::Numbered;
 using bench::ParseCount;
-using bench::PrintSideBySide;
 using bench::RowCounter;
 using bench::SideBySide;
-using bench::UsageError;
-
-using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kUsage =
     "usage: bench_suit_search [--port P] [--cases N] [--requests N] [--no-fill]\n"
@@ -49,32 +40,18 @@ constexpr std::string_view kUsage =
 constexpr std::string_view kUser = bench::kFillUser;
 constexpr int kPrintedCases = 500;
 
-struct Options {
-  int port = 0;
+struct Options : bench::SideBySideOptions {
   int cases = 50000;
-  int requests = 20;
-  bool fill = true;
 };
 
 std::optional<Options> ParseArguments(int argc, char** argv) {
   Options options;
-  options.port = RecClass().DbServerPort();
-  const bool run = bench::ForEachOption(
-      argc, argv,
-      [&](std::string_view name, std::string_view value) {
-        if (name == "--no-fill") {
-          options.fill = false;
-        } else if (name == "--port") {
-          options.port = ParseCount(value, name, 1, 65535);
-        } else if (name == "--cases") {
-          options.cases = ParseCount(value, name, kPrintedCases, 10000000);
-        } else if (name == "--requests") {
-          options.requests = ParseCount(value, name, 1, 100000);
-        } else {
-          throw UsageError("unknown option " + std::string(name));
-        }
-      },
-      {"--no-fill"});
+  const bool run = bench::ForEachSideBySideOption(
+      argc, argv, options, [&](std::string_view name, std::string_view value) {
+        if (name != "--cases") return false;
+        options.cases = ParseCount(value, name, kPrintedCases, 10000000);
+        return true;
+      });
   if (!run) return std::nullopt;
   return options;
 }
@@ -147,13 +124,12 @@ size_t SqlFind(MySqlSession& session, const SqlText& where, std::vector<SqlParam
   return cases.rows + (cases.rows ? SqlFrameRows(session, cases.first) : 0);
 }
 
-std::vector<SideBySide> Measurements(const Options& options, MySqlSession& session) {
-  const int port = options.port;
+std::vector<SideBySide> Measurements(int port, int cases, MySqlSession& session) {
   std::string printed_keys;
   std::vector<SqlParam> printed_params;
   SqlText printed_marks;
   for (int i = 1; i <= kPrintedCases; ++i) {
-    const std::string key = Numbered("S", i * (options.cases / kPrintedCases));
+    const std::string key = Numbered("S", i * (cases / kPrintedCases));
     printed_keys += key + "%";
     if (i > 1) printed_marks += ", ";
     printed_marks += "?";
@@ -221,17 +197,14 @@ int Run(int argc, char** argv) {
       "bench_suit_search", kUsage, [&] { return ParseArguments(argc, argv); }, exit_code);
   if (!parsed) return exit_code;
   const Options& options = *parsed;
-  MySqlSession session;
-  session.Connect(LocalTarget());
-  if (options.fill) {
-    const Clock::time_point start = Clock::now();
-    FillCases(session, options.cases);
-    std::cout << "filled " << options.cases << " cases in "
-              << Fixed(std::chrono::duration<double>(Clock::now() - start).count(), 1) << " s\n";
-  }
-  std::cout << "DsQMX on port " << options.port << ", " << options.requests
-            << " requests each, p50 in ms; SQL: the same rows on one kept session\n\n";
-  PrintSideBySide(Measurements(options, session), options.requests, "result bytes");
+  bench::RunSideBySide(
+      options,
+      [&](MySqlSession& session) {
+        FillCases(session, options.cases);
+        return std::to_string(options.cases) + " cases";
+      },
+      [&](int port, MySqlSession& session) { return Measurements(port, options.cases, session); },
+      "result bytes");
   return 0;
 }
 

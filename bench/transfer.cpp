@@ -19,8 +19,8 @@
 #include "common/db_client.h"
 #include "common/field_list.h"
 #include "common/guid.h"
-#include "common/rec_class.h"
 #include "dbserver/transfer/batched_insert.h"
+#include "dsqmx_options.h"
 #include "office/office_tables.h"
 #include "office_fill.h"
 #include "sql/mysql_session.h"
@@ -33,7 +33,6 @@ namespace fs = std::filesystem;
 using bench::Fixed;
 using bench::Numbered;
 using bench::ParseCount;
-using bench::UsageError;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kUsage =
@@ -63,18 +62,16 @@ struct Options {
 
 std::optional<Options> ParseArguments(int argc, char** argv) {
   Options options;
-  options.port = RecClass().DbServerPort();
-  const bool run =
-      bench::ForEachOption(argc, argv, [&](std::string_view name, std::string_view value) {
-        if (name == "--port") {
-          options.port = ParseCount(value, name, 1, 65535);
-        } else if (name == "--cases") {
+  const bool run = bench::ForEachDsQmxOption(
+      argc, argv, options.port, [&](std::string_view name, std::string_view value) {
+        if (name == "--cases") {
           options.cases = ParseCount(value, name, 1, 1000000);
         } else if (name == "--runs") {
           options.runs = ParseCount(value, name, 1, 100);
         } else {
-          throw UsageError("unknown option " + std::string(name));
+          return false;
         }
+        return true;
       });
   if (!run) return std::nullopt;
   return options;

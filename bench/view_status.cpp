@@ -4,8 +4,6 @@
 // beside each, in the same run, the same rows written or read with SQL on
 // one kept session. Prints the p50 of each and the ratio.
 #include <algorithm>
-#include <chrono>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,27 +14,17 @@
 #include "common/day_number.h"
 #include "common/field_list.h"
 #include "common/guid.h"
-#include "common/rec_class.h"
 #include "office_fill.h"
-#include "side_by_side.h"
+#include "side_by_side_run.h"
 #include "sql/mysql_session.h"
 #include "sql/sql_text.h"
 
 namespace qmx {
 namespace {
 
-using bench::DayText;
-using bench::DsQmxCall;
-using bench::DsQmxReply;
-using bench::Fixed;
-using bench::LocalTarget;
 using bench::Numbered;
 using bench::ParseCount;
-using bench::PrintSideBySide;
 using bench::SideBySide;
-using bench::UsageError;
-
-using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kUsage =
     "usage: bench_view_status [--port P] [--items N] [--cases N] [--requests N] [--no-fill]\n"
@@ -56,35 +44,24 @@ constexpr std::string_view kUser = bench::kFillUser;
 constexpr std::string_view kMonthStart = "2026-03-01";
 constexpr std::string_view kMonthEnd = "2026-03-31";
 
-struct Options {
-  int port = 0;
+struct Options : bench::SideBySideOptions {
   int items = 20000;
   int cases = 1000;
-  int requests = 20;
-  bool fill = true;
 };
 
 std::optional<Options> ParseArguments(int argc, char** argv) {
   Options options;
-  options.port = RecClass().DbServerPort();
-  const bool run = bench::ForEachOption(
-      argc, argv,
-      [&](std::string_view name, std::string_view value) {
-        if (name == "--no-fill") {
-          options.fill = false;
-        } else if (name == "--port") {
-          options.port = ParseCount(value, name, 1, 65535);
-        } else if (name == "--items") {
+  const bool run = bench::ForEachSideBySideOption(
+      argc, argv, options, [&](std::string_view name, std::string_view value) {
+        if (name == "--items") {
           options.items = ParseCount(value, name, 1, 10000000);
         } else if (name == "--cases") {
           options.cases = ParseCount(value, name, 1, 10000000);
-        } else if (name == "--requests") {
-          options.requests = ParseCount(value, name, 1, 100000);
         } else {
-          throw UsageError("unknown option " + std::string(name));
+          return false;
         }
-      },
-      {"--no-fill"});
+        return true;
+      });
   if (!run) return std::nullopt;
   return options;
 }
@@ -95,20 +72,29 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
 constexpr bench::FilledItemKind kItemKinds[] = {
     {"재판기일", "변론기일"}, {"불변기일", "항소기간"}, {"사건진행", "준비서면 제출"}};
 
+// The cases and items of `options`, and what was filled.
+std::string Fill(MySqlSession& session, const Options& options) {
+  const size_t users = session.Query("select distinct userId from tbl_user").rows.size();
+  bench::FillCases(session, options.cases);
+  bench::FillViewStatus(session, kItemKinds, options.items, options.cases, "2025-01-01", 730);
+  return std::to_string(options.cases) + " cases and " + std::to_string(options.items) +
+         " items for " + std::to_string(users) + " users";
+}
+
 // ---- measuring -------------------------------------------------------------------
 
 // The reply's fields and result bytes together: the fan-out answers with
 // neither, the day summary with fields, the search with bytes.
 size_t ReplySize(int port, std::string_view proc, std::string_view status,
                  const FieldList& fields) {
-  const DsQmxReply reply = DsQmxCall(port, proc, status, fields);
+  const bench::DsQmxReply reply = bench::DsQmxCall(port, proc, status, fields);
   return reply.fields + reply.bytes;
 }
 
 // A hearing three days ahead at 14:00: its alert, at 12:00, lies ahead.
 struct NewHearing {
   std::string key = NewGuidText();
-  std::string date = DayText(TodayText(), 3);
+  std::string date = bench::DayText(TodayText(), 3);
   std::string time = "14:00";
   std::string alert = date + " 12:00";
 };
@@ -176,8 +162,7 @@ size_t SqlFanOut(MySqlSession& session) {
   return session.Execute(items, item_values) + session.Execute(alerts, alert_values);
 }
 
-std::vector<SideBySide> Measurements(const Options& options, MySqlSession& session) {
-  const int port = options.port;
+std::vector<SideBySide> Measurements(int port, MySqlSession& session) {
   return {
       {"_addViewStatus, ALL, one alert",
        [=] {
@@ -217,20 +202,9 @@ int Run(int argc, char** argv) {
       "bench_view_status", kUsage, [&] { return ParseArguments(argc, argv); }, exit_code);
   if (!parsed) return exit_code;
   const Options& options = *parsed;
-  MySqlSession session;
-  session.Connect(LocalTarget());
-  const size_t users = session.Query("select distinct userId from tbl_user").rows.size();
-  if (options.fill) {
-    const Clock::time_point start = Clock::now();
-    bench::FillCases(session, options.cases);
-    bench::FillViewStatus(session, kItemKinds, options.items, options.cases, "2025-01-01", 730);
-    std::cout << "filled " << options.cases << " cases and " << options.items << " items for "
-              << users << " users in "
-              << Fixed(std::chrono::duration<double>(Clock::now() - start).count(), 1) << " s\n";
-  }
-  std::cout << "DsQMX on port " << options.port << ", " << options.requests
-            << " requests each, p50 in ms; SQL: the same rows on one kept session\n\n";
-  PrintSideBySide(Measurements(options, session), options.requests, "fields+bytes");
+  bench::RunSideBySide(
+      options, [&](MySqlSession& session) { return Fill(session, options); }, Measurements,
+      "fields+bytes");
   return 0;
 }
 
