@@ -1,7 +1,6 @@
 // qmx-chat: logs in to the message server as a user, prints the notices it
 // receives, may send one group message or whisper, and logs out again.
 #include <atomic>
-#include <exception>
 #include <iostream>
 #include <string_view>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "platform/signals.h"
 #include "tools/chat_client.h"
 #include "tools/qmxc_options.h"
+#include "tools/tool_main.h"
 
 namespace qmx {
 namespace {
@@ -51,10 +51,5 @@ int Run(int argc, char** argv) {
 }  // namespace qmx
 
 int main(int argc, char** argv) {
-  try {
-    return qmx::Run(argc, argv);
-  } catch (const std::exception& error) {
-    std::cerr << "qmx-chat: " << error.what() << '\n';
-    return qmx::kChatNoConnection;
-  }
+  return qmx::RunToolMain("qmx-chat", qmx::Run, argc, argv, qmx::kChatNoConnection);
 }

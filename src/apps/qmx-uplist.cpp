@@ -15,6 +15,7 @@
 #include "common/codepage.h"
 #include "release/up_file.h"
 #include "tools/terminal_text.h"
+#include "tools/tool_main.h"
 
 namespace qmx {
 namespace {
@@ -167,10 +168,5 @@ int Run(int argc, char** argv) {
 }  // namespace qmx
 
 int main(int argc, char** argv) {
-  try {
-    return qmx::Run(argc, argv);
-  } catch (const std::exception& error) {
-    std::cerr << "qmx-uplist: " << error.what() << '\n';
-    return qmx::kErrorExit;
-  }
+  return qmx::RunToolMain("qmx-uplist", qmx::Run, argc, argv, qmx::kErrorExit);
 }

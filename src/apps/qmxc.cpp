@@ -12,6 +12,7 @@
 #include "common/rec_class.h"
 #include "tools/qmxc_options.h"
 #include "tools/reply_text.h"
+#include "tools/tool_main.h"
 #include "tools/upload_table.h"
 #include "tools/whole_file.h"
 
@@ -130,10 +131,5 @@ int Run(int argc, char** argv) {
 }  // namespace qmx
 
 int main(int argc, char** argv) {
-  try {
-    return qmx::Run(argc, argv);
-  } catch (const std::exception& error) {
-    std::cerr << "qmxc: " << error.what() << '\n';
-    return qmx::kNoReplyExit;
-  }
+  return qmx::RunToolMain("qmxc", qmx::Run, argc, argv, qmx::kNoReplyExit);
 }

@@ -14,6 +14,7 @@
 #include "platform/socket_io.h"
 #include "tools/qmxc_options.h"
 #include "tools/terminal_text.h"
+#include "tools/tool_arguments.h"
 
 namespace qmx {
 namespace {
@@ -224,32 +225,27 @@ int Session(const ChatOptions& options, asio::ip::tcp::socket& socket,
 ChatOptions ParseChatArguments(std::span<const std::string_view> arguments) {
   ChatOptions options;
   std::vector<std::string_view> words;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i];
-    if (argument == "--help" || argument == "-h") {
-      ChatOptions help;
-      help.help = true;
-      return help;
-    }
-    if (!argument.starts_with("--")) {
-      words.push_back(argument);
-      continue;
-    }
-    if (i + 1 == arguments.size()) throw UsageError(std::string(argument) + " wants a value");
-    const std::string_view value = arguments[++i];
-    if (argument == "--host") {
-      options.host = value;
-    } else if (argument == "--port") {
-      options.port = PortArgument(value);
-    } else if (argument == "--say") {
-      options.say = MessageText(value);
-    } else if (argument == "--to") {
-      options.to = UserIdArgument(value, "--to");
-    } else if (argument == "--listen") {
-      options.listen = ParseListen(value);
-    } else {
-      throw UsageError("unknown option " + std::string(argument));
-    }
+  const bool run =
+      ForEachToolArgument(arguments, words, {}, [&](std::string_view name, std::string_view value) {
+        if (name == "--host") {
+          options.host = value;
+        } else if (name == "--port") {
+          options.port = PortArgument(value);
+        } else if (name == "--say") {
+          options.say = MessageText(value);
+        } else if (name == "--to") {
+          options.to = UserIdArgument(value, "--to");
+        } else if (name == "--listen") {
+          options.listen = ParseListen(value);
+        } else {
+          return false;
+        }
+        return true;
+      });
+  if (!run) {
+    ChatOptions help;
+    help.help = true;
+    return help;
   }
   if (words.size() != 1) throw UsageError("one USER is needed");
   options.user = UserIdArgument(words[0], "USER");

@@ -67,37 +67,30 @@ QmxcOptions ParseQmxcArguments(std::span<const std::string_view> arguments,
                                std::istream& field_lines) {
   QmxcOptions options;
   std::vector<std::string_view> words;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i];
-    if (argument == "--help" || argument == "-h") {
-      options.help = true;
-      return options;
-    }
-    if (!argument.starts_with("--")) {
-      words.push_back(argument);
-      continue;
-    }
-    if (argument == "--fields-stdin") {
-      options.fields_from_stdin = true;
-      continue;
-    }
-    if (i + 1 == arguments.size()) throw UsageError(std::string(argument) + " wants a value");
-    const std::string_view value = arguments[++i];
-    if (argument == "--host") {
-      options.host = value;
-    } else if (argument == "--port") {
-      options.port = PortArgument(value);
-    } else if (argument == "--timeout") {
-      options.timeout_seconds = ParseTimeout(value);
-    } else if (argument == "--upload") {
-      options.upload_path = value;
-    } else if (argument == "--upload-table") {
-      options.upload_table_path = value;
-    } else if (argument == "--out") {
-      options.out_path = value;
-    } else {
-      throw UsageError("unknown option " + std::string(argument));
-    }
+  const bool run = ForEachToolArgument(arguments, words, {"--fields-stdin"},
+                                       [&](std::string_view name, std::string_view value) {
+                                         if (name == "--fields-stdin") {
+                                           options.fields_from_stdin = true;
+                                         } else if (name == "--host") {
+                                           options.host = value;
+                                         } else if (name == "--port") {
+                                           options.port = PortArgument(value);
+                                         } else if (name == "--timeout") {
+                                           options.timeout_seconds = ParseTimeout(value);
+                                         } else if (name == "--upload") {
+                                           options.upload_path = value;
+                                         } else if (name == "--upload-table") {
+                                           options.upload_table_path = value;
+                                         } else if (name == "--out") {
+                                           options.out_path = value;
+                                         } else {
+                                           return false;
+                                         }
+                                         return true;
+                                       });
+  if (!run) {
+    options.help = true;
+    return options;
   }
   if (options.upload_path && options.upload_table_path) {
     throw UsageError("--upload and --upload-table cannot both give the upload");

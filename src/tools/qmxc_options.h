@@ -5,18 +5,13 @@
 #include <iosfwd>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "common/field_list.h"
+#include "tools/tool_arguments.h"
 
 namespace qmx {
-
-// Arguments that cannot make a request; the message names the argument.
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 // A command-line text (UTF-8) as code page 949; UsageError naming `what`
 // when it has no such form.
