@@ -1,8 +1,8 @@
 // The message port: every IPv4 address on SvPort, each connection on a thread
 // of its own that reads message lines and hands them to TRequest, its TClient
-// in ClientList while it is open. It counts, for `qmxctl stats`, the commands it ran (calls and time), the
-// connections it accepted and refused and the clients it dropped for not
-// reading.
+// in ClientList while it is open. It counts, for `qmxctl stats`, the commands
+// it ran (calls and time), the connections it accepted and refused and the
+// clients it dropped for not reading.
 #pragma once
 
 #include <cstddef>
