@@ -8,6 +8,7 @@
 
 #include "platform/process.h"
 #include "tools/release_folder.h"
+#include "tools/tool_main.h"
 
 namespace qmx {
 namespace {
@@ -61,10 +62,5 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
   // The secret key file and the manifests are the maker's alone.
   qmx::platform::KeepNewFilesPrivate();
-  try {
-    return qmx::Run(argc, argv);
-  } catch (const std::exception& error) {
-    std::cerr << "qmx-release: " << error.what() << '\n';
-    return qmx::kFailureExit;
-  }
+  return qmx::RunToolMain("qmx-release", qmx::Run, argc, argv, qmx::kFailureExit);
 }

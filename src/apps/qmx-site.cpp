@@ -8,6 +8,7 @@
 #include "platform/signals.h"
 #include "tools/makersite/site_options.h"
 #include "tools/makersite/stand_in_site.h"
+#include "tools/tool_main.h"
 
 namespace {
 
@@ -38,10 +39,5 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return Run(argc, argv);
-  } catch (const std::exception& error) {
-    std::cerr << "qmx-site: " << error.what() << '\n';
-    return kErrorExit;
-  }
+  return qmx::RunToolMain("qmx-site", Run, argc, argv, kErrorExit);
 }

@@ -42,16 +42,18 @@ std::filesystem::path MySqlDataFolder(const ServerSettings& settings, long serve
   return kDefaultDataFolder;
 }
 
-std::filesystem::path UserFileFolderBeside(const ServerSettings& settings,
-                                           const std::filesystem::path& data_folder) {
+std::filesystem::path UserFileFolderBeside(
+    const ServerSettings& settings, const std::function<std::filesystem::path()>& data_folder) {
   if (!settings.user_file_folder.empty()) return settings.user_file_folder;
-  return data_folder / kOfficeDatabaseFolder / kUserFileFolder;
+  return data_folder() / kOfficeDatabaseFolder / kUserFileFolder;
 }
 
 std::filesystem::path UserFileFolder(const ServerSettings& settings) {
-  const std::optional<long> server =
-      FindMySqlServer(settings.mysql_process, platform::ListProcesses());
-  return UserFileFolderBeside(settings, MySqlDataFolder(settings, server.value_or(0)));
+  return UserFileFolderBeside(settings, [&settings] {
+    const std::optional<long> server =
+        FindMySqlServer(settings.mysql_process, platform::ListProcesses());
+    return MySqlDataFolder(settings, server.value_or(0));
+  });
 }
 
 }  // namespace qmx

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,9 +32,11 @@ std::string DataDirArgument(const std::vector<std::string>& arguments);
 // `server_pid`, else /var/lib/mysql.
 std::filesystem::path MySqlDataFolder(const ServerSettings& settings, long server_pid);
 
-// The users' stored files: UserFileFolder, else <data_folder>/dataqmb/UserFile.
-std::filesystem::path UserFileFolderBeside(const ServerSettings& settings,
-                                           const std::filesystem::path& data_folder);
+// The users' stored files: UserFileFolder, else <data folder>/dataqmb/UserFile.
+// `data_folder` is asked only when the setting names no folder, since
+// finding the server's data folder may cost a process scan or a query.
+std::filesystem::path UserFileFolderBeside(
+    const ServerSettings& settings, const std::function<std::filesystem::path()>& data_folder);
 
 // The same beside the data folder of the running MySQL server.
 std::filesystem::path UserFileFolder(const ServerSettings& settings);

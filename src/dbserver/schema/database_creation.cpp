@@ -59,7 +59,8 @@ void MakeUserFileFolder(TDBCreate& handler) {
   if (!FindMySqlServer(context.settings.mysql_process, platform::ListProcesses())) return;
   std::filesystem::path folder = context.user_file_folder;
   if (folder.empty()) {
-    folder = UserFileFolderBeside(context.settings, ConnectedServerDataFolder(handler));
+    folder = UserFileFolderBeside(context.settings,
+                                  [&handler] { return ConnectedServerDataFolder(handler); });
   }
   std::error_code ignored;
   std::filesystem::create_directory(folder, ignored);

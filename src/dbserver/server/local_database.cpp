@@ -19,7 +19,7 @@ void CreateOneLevel(const fs::path& folder) {
 LocalDatabase InspectLocalDatabase(const ServerSettings& settings, long server_pid) {
   LocalDatabase local;
   local.data_folder = MySqlDataFolder(settings, server_pid);
-  local.user_file_folder = UserFileFolderBeside(settings, local.data_folder);
+  local.user_file_folder = UserFileFolderBeside(settings, [&local] { return local.data_folder; });
   CreateOneLevel(local.user_file_folder);
   std::error_code error;
   const fs::path office = local.data_folder / kOfficeDatabaseFolder;

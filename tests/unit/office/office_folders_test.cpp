@@ -62,9 +62,16 @@ TEST(OfficeFolders, MySqlDataFolderPrefersTheSetting) {
 
 TEST(OfficeFolders, UserFilesLieInTheOfficeDatabaseFolderUnlessTheSettingNamesOne) {
   ServerSettings settings;
-  EXPECT_EQ(UserFileFolderBeside(settings, "/srv/db"), fs::path("/srv/db/dataqmb/UserFile"));
+  int asked = 0;
+  const auto data_folder = [&asked] {
+    ++asked;
+    return fs::path("/srv/db");
+  };
+  EXPECT_EQ(UserFileFolderBeside(settings, data_folder), fs::path("/srv/db/dataqmb/UserFile"));
   settings.user_file_folder = "/srv/files";
-  EXPECT_EQ(UserFileFolderBeside(settings, "/srv/db"), fs::path("/srv/files"));
+  EXPECT_EQ(UserFileFolderBeside(settings, data_folder), fs::path("/srv/files"));
+  // A named folder needs no look at the server.
+  EXPECT_EQ(asked, 1);
 }
 
 }  // namespace
