@@ -465,7 +465,9 @@ TEST(DsQmxStartTest, MissingMessageServerIsANoticeNotACrash) {
   DbReply reply = Request(installation.Port(), UnknownOperation());
   EXPECT_EQ(reply.Status(), "ErrorDb") << reply.failure;
   EXPECT_EQ(CloseThroughWindow(program), 0);
-  EXPECT_TRUE(program.Stderr().starts_with("[Tarvo] \"SvQMX\"")) << program.Stderr();
+  // The failed request leaves its own error line, which may come before the notice.
+  EXPECT_NE(("\n" + program.Stderr()).find("\n[Tarvo] \"SvQMX\""), std::string::npos)
+      << program.Stderr();
 }
 
 }  // namespace
