@@ -6,25 +6,25 @@
 
 #include "common/codepage.h"
 #include "common/number_format.h"
+#include "dbserver/ops/dated_items/dated_item_kinds.h"
 #include "sql/search_conditions.h"
 #include "sql/sql_text.h"
 
 namespace qmx {
 namespace {
 
-// A date kind that looks at rows hanging off the case: the case qualifies
-// when one of them has its date within the bounds (and, when asked, the kind).
+// A date kind that looks at items hanging off the case: the case qualifies
+// when one of them has its date within the bounds (and, when asked, its
+// subject column holds the kind).
 struct DatedRows {
   std::string_view code;
-  SqlFixed table;
-  SqlFixed date_column;
-  SqlFixed kind_column;
+  DatedItemKind kind;
 };
 
 constexpr DatedRows kDatedRows[] = {
-    {"BA", "tbl_unch_fixed", "unch_date", "unch_kind"},
-    {"CA", "tbl_judg_fixed", "judg_date", "judg_kind"},
-    {"DA", "tbl_motion_suit", "moti_date", "subject"},
+    {"BA", DatedItemKind::kDeadline},
+    {"CA", DatedItemKind::kHearing},
+    {"DA", DatedItemKind::kProgressEntry},
 };
 
 // A search code and what it stands for: a column, or a status in UTF-8.
@@ -50,17 +50,18 @@ SqlCondition DateCondition(const FieldList& request) {
   const SqlParam to = SqlParam::Text(request.Get("suit_date2"));
   if (code == "AA") return {};
   if (code == "AB") return {"A.suim_dt between ? and ?", {from, to}};
-  for (const DatedRows& rows : kDatedRows) {
-    if (code != rows.code) continue;
+  for (const DatedRows& coded : kDatedRows) {
+    if (code != coded.code) continue;
+    const DatedItemFacts& rows = Facts(coded.kind);
     // Exists rather than a join: each case stays one row however many of
     // its rows match.
     SqlCondition condition{"exists (select 1 from " + rows.table +
-                               " D where D.suit_key = A.suit_key and D." + rows.date_column +
+                               " D where D.suit_key = A.suit_key and D." + rows.date +
                                " between ? and ?",
                            {from, to}};
     const std::string kind = request.Get("dtkind");
     if (!kind.empty()) {
-      condition.text += " and D." + rows.kind_column + " = ?";
+      condition.text += " and D." + rows.subject + " = ?";
       condition.params.push_back(SqlParam::Text(kind));
     }
     condition.text += ")";

@@ -12,8 +12,8 @@
 #include "common/field_list.h"
 #include "common/guid.h"
 #include "common/number_format.h"
-#include "dbserver/ops/proceedings/case_announcements.h"
-#include "dbserver/ops/proceedings/case_summaries.h"
+#include "dbserver/ops/dated_items/case_summaries.h"
+#include "dbserver/ops/dated_items/item_announcements.h"
 #include "sql/result_columns.h"
 
 namespace qmx {

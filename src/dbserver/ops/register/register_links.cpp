@@ -4,23 +4,13 @@
 #include <vector>
 
 #include "common/codepage.h"
-#include "dbserver/ops/proceedings/case_item_keys.h"
-#include "dbserver/ops/proceedings/case_summaries.h"
-#include "dbserver/ops/proceedings/deadlines.h"
-#include "dbserver/ops/proceedings/hearings.h"
-#include "dbserver/ops/proceedings/progress_entries.h"
+#include "dbserver/ops/dated_items/dated_items.h"
 
 namespace qmx {
 namespace {
 
-constexpr LinkKind kLinkKinds[] = {
-    {ProceedingKind::kDeadline, "불변기일", "tbl_unch_fixed", "unch_key", "unch_date", "unch_kind",
-     WriteNewDeadline, WriteDeadlineChange, RefreshDeadlineSummary},
-    {ProceedingKind::kHearing, "재판기일", "tbl_judg_fixed", "judg_key", "judg_date", "judg_kind",
-     WriteNewHearing, WriteHearingChange, RefreshHearingSummary},
-    {ProceedingKind::kProgressEntry, "사건진행", "tbl_motion_suit", "moti_key", "moti_date",
-     "subject", WriteNewProgressEntry, WriteProgressEntryChange, RefreshProgressSummary},
-};
+constexpr DatedItemKind kLinkKinds[] = {DatedItemKind::kDeadline, DatedItemKind::kHearing,
+                                        DatedItemKind::kProgressEntry};
 
 bool LinkExists(MySqlSession& session, const std::string& suitrst_key) {
   const SqlParam key[] = {SqlParam::Text(suitrst_key)};
@@ -47,18 +37,18 @@ void UpdateLink(MySqlSession& session, const std::string& books_key, const Regis
 
 }  // namespace
 
-std::span<const LinkKind> LinkKinds() {
+std::span<const DatedItemKind> LinkKinds() {
   return kLinkKinds;
 }
 
-const LinkKind* FindLinkKind(std::string_view rst_kind) {
+const DatedItemFacts* FindLinkKind(std::string_view rst_kind) {
   static const std::array<std::string, std::size(kLinkKinds)> names = [] {
     std::array<std::string, std::size(kLinkKinds)> cp949;
-    for (size_t i = 0; i < cp949.size(); ++i) cp949[i] = Ko(kLinkKinds[i].rst_kind);
+    for (size_t i = 0; i < cp949.size(); ++i) cp949[i] = Ko(Facts(kLinkKinds[i]).view_kind);
     return cp949;
   }();
   for (size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == rst_kind) return &kLinkKinds[i];
+    if (names[i] == rst_kind) return &Facts(kLinkKinds[i]);
   }
   return nullptr;
 }
@@ -73,28 +63,25 @@ void WriteLinks(MySqlSession& session, const std::string& books_key,
     } else {
       InsertLink(session, books_key, link);
     }
-    const LinkKind* kind = FindLinkKind(link.rst_kind);
+    const DatedItemFacts* kind = FindLinkKind(link.rst_kind);
     if (kind == nullptr) continue;
     const FieldList fields = FieldList::FromText(link.rst_data);
     if (exists) {
-      kind->write_change(session, fields);
+      WriteItemChange(session, kind->kind, fields);
     } else {
-      kind->write_new(session, fields);
+      WriteNewItem(session, kind->kind, fields);
     }
   }
 }
 
 void RemoveLinkedProceedings(MySqlSession& session, std::span<const RegisterLink> links) {
-  for (const LinkKind& kind : kLinkKinds) {
-    const std::string rst_kind = Ko(kind.rst_kind);
+  for (DatedItemKind kind : kLinkKinds) {
+    const std::string rst_kind = Ko(Facts(kind).view_kind);
     std::vector<std::string> keys;
     for (const RegisterLink& link : links) {
       if (link.rst_kind == rst_kind) keys.push_back(link.rst_key);
     }
-    if (keys.empty()) continue;
-    for (const std::string& suit_key :
-         DeleteItemsOfAnyCase(session, keys, kind.table, kind.key_column))
-      kind.refresh_summary(session, suit_key);
+    DeleteItemsOfAnyCase(session, kind, keys);
   }
 }
 

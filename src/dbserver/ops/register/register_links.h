@@ -10,30 +10,18 @@
 #include <string_view>
 
 #include "common/field_list.h"
+#include "dbserver/ops/dated_items/dated_item_kinds.h"
 #include "sql/mysql_session.h"
-#include "sql/sql_text.h"
 
 namespace qmx {
 
-enum class ProceedingKind { kDeadline, kHearing, kProgressEntry };
-
-// A kind of proceeding that a link names by its rst_kind.
-struct LinkKind {
-  ProceedingKind kind;
-  std::string_view rst_kind;  // UTF-8
-  SqlFixed table;
-  SqlFixed key_column;
-  SqlFixed date_column;     // shown as the link's rst_date
-  SqlFixed subject_column;  // shown as the link's rst_subject
-  void (*write_new)(MySqlSession& session, const FieldList& fields);
-  void (*write_change)(MySqlSession& session, const FieldList& fields);
-  void (*refresh_summary)(MySqlSession& session, const std::string& suit_key);
-};
-
-std::span<const LinkKind> LinkKinds();
+// The kinds of proceeding a link can name (deadlines, hearings, progress
+// entries), each by its view kind as rst_kind; a linked proceeding shows its
+// date as the link's rst_date and its subject column as rst_subject.
+std::span<const DatedItemKind> LinkKinds();
 // The kind that `rst_kind` (code page 949) names; nullptr for any other
 // text: such a link is kept, but names no proceeding.
-const LinkKind* FindLinkKind(std::string_view rst_kind);
+const DatedItemFacts* FindLinkKind(std::string_view rst_kind);
 
 // A link as an upload row or a request names it.
 struct RegisterLink {

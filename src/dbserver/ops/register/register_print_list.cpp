@@ -67,20 +67,19 @@ constexpr CopiedColumn kCaseColumns[] = {
 SqlCondition JoinedRows(const SqlCondition& listed) {
   SqlText linked_key, linked_date, linked_subject, any_of_kind, joins;
   std::vector<SqlParam> kind_in_select, kind_in_joins;
-  const std::span<const LinkKind> kinds = LinkKinds();
+  const std::span<const DatedItemKind> kinds = LinkKinds();
   for (size_t i = 0; i < kinds.size(); ++i) {
-    const LinkKind& kind = kinds[i];
+    const DatedItemFacts& kind = Facts(kinds[i]);
     const SqlText alias = QuoteIdentifier("P" + std::to_string(i));
     const SqlText separator = i == 0 ? SqlText() : SqlText(", ");
-    linked_key += separator + alias + "." + kind.key_column;
-    linked_date += separator + alias + "." + kind.date_column;
-    linked_subject += separator + alias + "." + kind.subject_column;
+    linked_key += separator + alias + "." + kind.key;
+    linked_date += separator + alias + "." + kind.date;
+    linked_subject += separator + alias + "." + kind.subject;
     any_of_kind += SqlText(" when ? then exists (select 1 from ") + kind.table +
                    " X where X.suit_key = A.suit_key)";
-    joins += SqlText(" left join ") + kind.table + " " + alias + " on R.rst_kind = ? and " +
-             alias + "." + kind.key_column + " = R.rst_key and " + alias +
-             ".suit_key = A.suit_key";
-    const SqlParam name = SqlParam::Text(Ko(kind.rst_kind));
+    joins += SqlText(" left join ") + kind.table + " " + alias + " on R.rst_kind = ? and " + alias +
+             "." + kind.key + " = R.rst_key and " + alias + ".suit_key = A.suit_key";
+    const SqlParam name = SqlParam::Text(Ko(kind.view_kind));
     kind_in_select.push_back(name);
     kind_in_joins.push_back(name);
   }
@@ -91,11 +90,11 @@ SqlCondition JoinedRows(const SqlCondition& listed) {
                   "A.suit_num, A.suit_client, A.suit_other, A.lawyer, A.nomi, coalesce(") +
               linked_key + ") as linked_key, coalesce(" + linked_date +
               ") as linked_date, coalesce(" + linked_subject + ") as linked_subject, " +
-              "case when coalesce(" + linked_key + ") is null then case R.rst_kind" +
-              any_of_kind + " end end as any_of_kind " +
+              "case when coalesce(" + linked_key + ") is null then case R.rst_kind" + any_of_kind +
+              " end end as any_of_kind " +
               "from tbl_books B left join tbl_books_suitrst R on R.books_key = B.books_key " +
-              "left join tbl_suits A on A.suit_key = B.suit_key" + joins + " where " +
-              listed.text + " order by B.books_key, R.suitrst_key";
+              "left join tbl_suits A on A.suit_key = B.suit_key" + joins + " where " + listed.text +
+              " order by B.books_key, R.suitrst_key";
   rows.params = std::move(kind_in_select);
   rows.params.insert(rows.params.end(), kind_in_joins.begin(), kind_in_joins.end());
   rows.params.insert(rows.params.end(), listed.params.begin(), listed.params.end());

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,21 +68,13 @@ FieldList ProgressEntryFields(const SqlResult& rows, size_t row) {
 
 // The proceeding's fields as the edit screen hands them back to the
 // proceedings' add and change.
-std::string ProceedingFields(const LinkKind& kind, const SqlResult& rows, size_t row) {
+std::string ProceedingFields(DatedItemKind kind, const SqlResult& rows, size_t row) {
+  if (kind == DatedItemKind::kProgressEntry) return ProgressEntryFields(rows, row).Text();
   FieldList data;
-  switch (kind.kind) {
-    case ProceedingKind::kDeadline:
-      for (std::string_view column : kDeadlineFields)
-        SetDataField(data, column, ColumnText(rows, row, column));
-      break;
-    case ProceedingKind::kHearing:
-      for (std::string_view column : kHearingFields)
-        SetDataField(data, column, ColumnText(rows, row, column));
-      break;
-    case ProceedingKind::kProgressEntry:
-      data = ProgressEntryFields(rows, row);
-      break;
-  }
+  const std::span<const std::string_view> fields =
+      kind == DatedItemKind::kDeadline ? std::span<const std::string_view>(kDeadlineFields)
+                                       : std::span<const std::string_view>(kHearingFields);
+  for (std::string_view column : fields) SetDataField(data, column, ColumnText(rows, row, column));
   return data.Text();
 }
 
@@ -120,13 +113,14 @@ uint64_t AppendLinkSection(TDBUse& db, const std::string& books_key, LinkDetail 
   if (!link_key || !rst_date || !rst_subject || !rst_data || table.RowCount() == 0)
     return db.Result().AppendSection(table);
 
-  for (const LinkKind& kind : LinkKinds()) {
+  for (DatedItemKind item : LinkKinds()) {
+    const DatedItemFacts& kind = Facts(item);
     // The link rows of this kind joined with their proceedings: one
     // statement per kind, and the database's own comparison of keys.
-    const SqlParam params[] = {SqlParam::Text(books_key), SqlParam::Text(Ko(kind.rst_kind))};
+    const SqlParam params[] = {SqlParam::Text(books_key), SqlParam::Text(Ko(kind.view_kind))};
     const SqlResult linked = db.Session().Query(
         "select S.suitrst_key as link_key, P.* from tbl_books_suitrst S join " + kind.table +
-            " P on P." + kind.key_column + " = S.rst_key where S.books_key = ? and S.rst_kind = ?",
+            " P on P." + kind.key + " = S.rst_key where S.books_key = ? and S.rst_kind = ?",
         params);
     std::map<std::string, size_t> by_link;
     for (size_t row = 0; row < linked.rows.size(); ++row)
@@ -135,10 +129,10 @@ uint64_t AppendLinkSection(TDBUse& db, const std::string& books_key, LinkDetail 
       const auto found = by_link.find(table.GetText(row, *link_key));
       if (found == by_link.end()) continue;
       const size_t source = found->second;
-      SetCell(table, row, *rst_date, Value(linked, source, kind.date_column.view()));
-      SetCell(table, row, *rst_subject, Value(linked, source, kind.subject_column.view()));
+      SetCell(table, row, *rst_date, Value(linked, source, kind.date.view()));
+      SetCell(table, row, *rst_subject, Value(linked, source, kind.subject.view()));
       if (detail == LinkDetail::kWithFields)
-        SetCell(table, row, *rst_data, ProceedingFields(kind, linked, source));
+        SetCell(table, row, *rst_data, ProceedingFields(item, linked, source));
     }
   }
   return db.Result().AppendSection(table);

@@ -1,28 +1,25 @@
 #include "dbserver/ops/schedules/ops_schedules.h"
 
+#include "dbserver/ops/dated_items/dated_items.h"
 #include "dbserver/ops/schedules/calendar_print.h"
-#include "dbserver/ops/schedules/schedule_kinds.h"
-#include "dbserver/ops/schedules/schedule_rows.h"
 #include "dbserver/ops/schedules/schedule_search.h"
 
 namespace qmx {
 namespace {
 
-constexpr ScheduleKind kAppointment = ScheduleKind::kAppointment;
-constexpr ScheduleKind kAnniversary = ScheduleKind::kAnniversary;
+constexpr DatedItemKind kAppointment = DatedItemKind::kAppointment;
+constexpr DatedItemKind kAnniversary = DatedItemKind::kAnniversary;
 
 constexpr OperationEntry<TDBUse> kOperations[] = {
-    {"_addSchSche", AddScheduleRowOf<kAppointment>},
-    {"_editSchSche", EditScheduleRowOf<kAppointment>},
+    {"_addSchSche", AddItemOf<kAppointment>},
+    {"_editSchSche", EditItemOf<kAppointment>},
     {.name = "_DetSchSchedule",
-     .run = DeleteScheduleRowsOf<kAppointment>,
-     .form = RequestForm::kKeyLines},
+     .run = DeleteItemsOf<kAppointment>,
+     .form = DeleteForm(kAppointment)},
     {"_findSchSchedule", FindScheduleRowsOf<kAppointment>},
-    {"_addSchAnni", AddScheduleRowOf<kAnniversary>},
-    {"_editSchAnni", EditScheduleRowOf<kAnniversary>},
-    {.name = "_DetSchAnni",
-     .run = DeleteScheduleRowsOf<kAnniversary>,
-     .form = RequestForm::kKeyLines},
+    {"_addSchAnni", AddItemOf<kAnniversary>},
+    {"_editSchAnni", EditItemOf<kAnniversary>},
+    {.name = "_DetSchAnni", .run = DeleteItemsOf<kAnniversary>, .form = DeleteForm(kAnniversary)},
     {"_findSchAnni", FindScheduleRowsOf<kAnniversary>},
     {.name = "_PrCalendar", .run = PrintCalendar, .answer = "getDbData"},
 };

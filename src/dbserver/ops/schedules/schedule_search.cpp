@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "common/number_format.h"
 #include "dbserver/ops/shared/visibility_filter.h"
@@ -20,6 +21,17 @@ constexpr SearchCode kTextCodes[] = {
     {"AB", "content"},
 };
 
+// The request fields of the search's inclusive date bounds.
+struct DateBounds {
+  std::string_view from;
+  std::string_view to;
+};
+
+DateBounds SearchBounds(DatedItemKind kind) {
+  if (kind == DatedItemKind::kAppointment) return {"sch_date1", "sch_date2"};
+  return {"anni_date1", "anni_date2"};
+}
+
 SqlCondition TextCondition(const std::string& code, const std::string& text) {
   std::optional<SqlCondition> condition = CodedCondition(kTextCodes, code, text);
   if (!condition) throw std::invalid_argument("unknown search code \"" + code + "\"");
@@ -28,11 +40,12 @@ SqlCondition TextCondition(const std::string& code, const std::string& text) {
 
 }  // namespace
 
-void FindScheduleRows(TDBUse& db, const OperationRequest& request, ScheduleKind kind) {
-  const ScheduleKindFacts& facts = Facts(kind);
+void FindScheduleRows(TDBUse& db, const OperationRequest& request, DatedItemKind kind) {
+  const DatedItemFacts& facts = Facts(kind);
+  const DateBounds bounds = SearchBounds(kind);
   SqlCondition where;
-  const std::string from = request.Get(facts.from_field);
-  const std::string to = request.Get(facts.to_field);
+  const std::string from = request.Get(bounds.from);
+  const std::string to = request.Get(bounds.to);
   // Bounds inclusive and compared as text, as the dates are stored.
   if (!from.empty() && !to.empty()) {
     where.And({facts.date + " between ? and ?", {SqlParam::Text(from), SqlParam::Text(to)}});

@@ -1,4 +1,4 @@
-#include "dbserver/ops/proceedings/case_summaries.h"
+#include "dbserver/ops/dated_items/case_summaries.h"
 
 #include "common/day_number.h"
 #include "sql/result_columns.h"

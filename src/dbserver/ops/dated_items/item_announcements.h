@@ -1,6 +1,7 @@
-// The view-status entries and alerts with which hearings, deadlines and
-// progress entries of a case are announced to the users: one batch per
-// operation, filled item by item, then fanned out in one go.
+// The view-status entries and alerts with which dated items (hearings,
+// deadlines, progress entries, appointments, anniversaries) are announced to
+// the users: one batch per operation, filled item by item, then fanned out
+// in one go.
 #pragma once
 
 #include <span>
@@ -8,11 +9,24 @@
 #include <vector>
 
 #include "common/field_list.h"
-#include "dbserver/ops/proceedings/alert_times.h"
+#include "dbserver/ops/dated_items/alert_times.h"
 #include "dbserver/ops/view_status/view_status_fanout.h"
 #include "sql/mysql_session.h"
 
 namespace qmx {
+
+struct DatedItemFacts;
+
+// The announcement of the item that `request` adds or changes, under a new
+// view key. Throws RequestLimitError when a reminder reaches further back
+// than a request may make rows, so that the caller writes nothing.
+using ItemAnnouncement = ViewStatusBatch (*)(const FieldList& request, const DatedItemFacts& facts);
+
+ViewStatusBatch HearingAnnouncement(const FieldList& request, const DatedItemFacts& facts);
+ViewStatusBatch DeadlineAnnouncement(const FieldList& request, const DatedItemFacts& facts);
+ViewStatusBatch ProgressEntryAnnouncement(const FieldList& request, const DatedItemFacts& facts);
+// For the users who see schedules, with its reminder's alerts.
+ViewStatusBatch ScheduleAnnouncement(const FieldList& request, const DatedItemFacts& facts);
 
 // Who owns the items and who may see them.
 struct CaseItemVisibility {
@@ -65,10 +79,9 @@ class CaseAnnouncements {
 
   const ViewStatusBatch& Batch() const { return batch_; }
 
-  // Fans the items out to their users.
-  void Announce(MySqlSession& session) const;
-  // The same after removing the view status and alerts of `rela_keys`: an
-  // item that was announced before is announced anew, not twice.
+  // Fans the items out to their users after removing the view status and
+  // alerts of `rela_keys`: an item that was announced before is announced
+  // anew, not twice.
   void Reannounce(MySqlSession& session, std::span<const std::string> rela_keys) const;
 
  private:

@@ -1,4 +1,4 @@
-#include "dbserver/ops/proceedings/alert_times.h"
+#include "dbserver/ops/dated_items/alert_times.h"
 
 #include "common/codepage.h"
 #include "common/day_number.h"

@@ -1,5 +1,5 @@
 // The alert times of hearings, deadlines and progress-entry reminders.
-#include "dbserver/ops/proceedings/alert_times.h"
+#include "dbserver/ops/dated_items/alert_times.h"
 
 #include <gtest/gtest.h>
 
