@@ -57,6 +57,8 @@ constexpr double kFanOutAimMs = 50;
 // the program instead of hanging it.
 constexpr auto kArrivalLimit = 60s;
 constexpr size_t kQueueLimit = 1024 * 1024;
+// The product's default (LineTimeoutSeconds).
+constexpr std::chrono::seconds kLineTime{120};
 
 constexpr std::string_view kUsage =
     "usage: bench_message_fanout [options]\n"
@@ -126,16 +128,18 @@ class UnusedDbLink : public sv::DbLink {
   std::atomic<bool> asked_ = false;
 };
 
+// Every client of the benchmark comes from loopback.
 TcpListener::Limits PortLimits(size_t max_connections) {
   TcpListener::Limits limits;
   limits.max_connections = max_connections;
+  limits.max_per_address = max_connections;
   return limits;
 }
 
 class Server {
  public:
   Server(int users, size_t max_connections)
-      : port_(*requests_, clients_, PortLimits(max_connections), kQueueLimit) {
+      : port_(*requests_, clients_, PortLimits(max_connections), kQueueLimit, kLineTime) {
     FieldList reply;
     for (int n = 1; n <= users; ++n) reply.SetEntry("userId", n, UserId(n));
     reply.Set("nCnt", std::to_string(users));

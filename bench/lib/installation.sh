@@ -56,6 +56,8 @@ bench_private_installation() {
   data="$root/Data"
 }
 
+# Every client of a benchmark comes from loopback, so one address may hold
+# as many connections as the whole port, as an office of many machines would.
 bench_start_dsqmx() {  # name port pause [setting=value ...]
   mkdir -p "$work/$1/rt"
   {
@@ -76,6 +78,7 @@ CentralSocket=$work/mariadb/mysqld.sock
 CentralUser=ovrkq
 CentralPassword=$central_password
 DispatchPauseMs=$3
+MaxConnectionsPerAddress=1024
 INI
     printf '%s\n' "${@:4}"
   } >"$work/$1/registry.ini"

@@ -192,7 +192,13 @@ LineResult ReadDatabaseLine(LineReader& reader, const LogicalLineLimits& limits)
   return ReadLongLine(reader, std::move(line), limits);
 }
 
-LineResult ReadMessageLine(LineReader& reader) {
+LineResult ReadMessageLine(LineReader& reader, std::optional<std::chrono::milliseconds> time) {
+  // Without a limit the caller's own deadline, if any, stays in force.
+  std::optional<LineDeadline> deadline;
+  if (time) {
+    if (!reader.WaitForByte()) return Ended();
+    deadline.emplace(reader.Stream(), time);
+  }
   std::string line;
   LineReader::Status status = reader.ReadLine(line);
   if (status == LineReader::Status::kEnd) return Ended();

@@ -149,7 +149,9 @@ struct LogicalLineLimits {
 LineResult ReadDatabaseLine(LineReader& reader, const LogicalLineLimits& limits = {});
 
 // The message port: one physical line, complete only when it starts and ends
-// with "?".
-LineResult ReadMessageLine(LineReader& reader);
+// with "?". With `time`, a line whose first byte has arrived must end within
+// it; otherwise the stream ends (see ByteStream::SetReadDeadline).
+LineResult ReadMessageLine(LineReader& reader,
+                           std::optional<std::chrono::milliseconds> time = std::nullopt);
 
 }  // namespace qmx

@@ -58,6 +58,8 @@ ServerSettings LoadServerSettings() {
       IntegerSetting(values.Get("SendTimeoutSeconds"), settings.send_timeout_seconds, 1, 86'400));
   settings.max_connections = static_cast<int>(
       IntegerSetting(values.Get("MaxConnections"), settings.max_connections, 1, 65'536));
+  settings.max_connections_per_address = static_cast<int>(IntegerSetting(
+      values.Get("MaxConnectionsPerAddress"), settings.max_connections_per_address, 1, 65'536));
   if (std::string reuse = values.Get("SessionReuse"); !reuse.empty()) {
     settings.session_reuse = ParseBooleanText(reuse);
   }

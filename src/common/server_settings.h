@@ -44,6 +44,10 @@ struct ServerSettings {
   int send_timeout_seconds = 60;
   // Open connections of the database port; a further one is closed at once.
   int max_connections = 1024;
+  // Open connections from one address, on each port of the two servers; a
+  // further one is closed at once. Far above what one office machine opens,
+  // and far below the ports' own caps, so that one machine cannot fill them.
+  int max_connections_per_address = 64;
   // Office MySQL sessions are kept and reset between requests; false opens
   // a new session for every request.
   bool session_reuse = true;

@@ -4,6 +4,13 @@
 #include "gui/message_box_notice.h"
 
 namespace qmx::gui {
+namespace {
+
+// Long enough to read a box and answer it; short enough that an unattended
+// server's end is not held up for long.
+constexpr std::chrono::seconds kLastBoxesWait{30};
+
+}  // namespace
 
 GuiSession::GuiSession(int& argc, char** argv) {
   if (QApplication::instance() == nullptr) {
@@ -15,6 +22,7 @@ GuiSession::GuiSession(int& argc, char** argv) {
 GuiSession::~GuiSession() {
   SetNotice(std::move(previous_notice_));
   if (!application_) return;
+  AwaitOpenMessageBoxes(kLastBoxesWait);
   DeleteOpenMessageBoxes();
   application_.reset();
 }

@@ -1,7 +1,9 @@
 // The Qt side of a windowed program while it lives: the application (unless
 // one exists already, as in the tests), message boxes as the notice port,
-// and at its end no box left behind and the previous notice port back, so
-// that notices of the program's last moments still reach the terminal.
+// and at its end the last boxes kept a while for the person to read (and
+// written to the terminal), no box left behind and the previous notice port
+// back, so that notices of the program's last moments still reach the
+// terminal.
 // Windows must go before it.
 #pragma once
 

@@ -1,8 +1,12 @@
 #include "gui/message_box_notice.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
+#include <algorithm>
 
 #include "gui/gui_texts.h"
 #include "gui/gui_thread.h"
@@ -20,6 +24,15 @@ QMessageBox::Icon IconOf(NoticeIcon icon) {
       break;
   }
   return QMessageBox::Information;
+}
+
+// A box keeps its notice's own texts (code page 949), for a last line on
+// standard error.
+constexpr char kTitleProperty[] = "qmx_notice_title";
+constexpr char kTextProperty[] = "qmx_notice_text";
+
+std::string NoticeText(const QMessageBox& box, const char* property) {
+  return box.property(property).toByteArray().toStdString();
 }
 
 QList<QPointer<QMessageBox>> OpenMessageBoxes() {
@@ -46,9 +59,33 @@ void MessageBoxNotice::Show(const std::string& title, const std::string& text, N
     }
     auto* box = new QMessageBox(IconOf(icon), shown_title, shown_text, QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setProperty(kTitleProperty, QByteArray::fromStdString(title));
+    box->setProperty(kTextProperty, QByteArray::fromStdString(text));
     box->setModal(false);
     box->show();
   });
+}
+
+void AwaitOpenMessageBoxes(std::chrono::milliseconds limit) {
+  // Notices posted just before the end open their boxes first.
+  QCoreApplication::processEvents();
+  const QList<QPointer<QMessageBox>> open = OpenMessageBoxes();
+  if (open.isEmpty()) return;
+  for (const QPointer<QMessageBox>& box : open) {
+    HeadlessNotice().Show(NoticeText(*box, kTitleProperty), NoticeText(*box, kTextProperty),
+                          NoticeIcon::kInformation);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    const QList<QPointer<QMessageBox>> still = OpenMessageBoxes();
+    const bool answered = std::ranges::none_of(
+        still, [](const QPointer<QMessageBox>& box) { return box && box->isVisible(); });
+    if (answered || std::chrono::steady_clock::now() >= deadline) loop.quit();
+  });
+  poll.start(100);
+  loop.exec();
 }
 
 void DeleteOpenMessageBoxes() {

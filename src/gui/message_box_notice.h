@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <chrono>
 #include <string>
 
 #include "common/notice.h"
@@ -25,6 +26,11 @@ class MessageBoxNotice : public Notice {
 // that returns once its OK is pressed, or a notice of the installed port
 // while no application exists (it could not be made).
 void ShowLastMessageBox(const std::string& title, const std::string& text);
+
+// The boxes still open when the program ends (a failed restart's, the
+// updater's last words): each is written to standard error too, and they
+// stay until they are answered or `limit` has passed.
+void AwaitOpenMessageBoxes(std::chrono::milliseconds limit);
 
 // The boxes nobody closed, before the application that made them goes.
 void DeleteOpenMessageBoxes();

@@ -1,5 +1,6 @@
 #include "net/tcp_listener.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "platform/child_process.h"
@@ -67,11 +68,13 @@ void TcpListener::AcceptLoop() {
 
 std::shared_ptr<TcpConnection> TcpListener::Admit(asio::ip::tcp::socket socket) {
   platform::SetNotInherited(socket.native_handle());
-  if (ClientCount() >= limits_.max_connections) {
+  asio::error_code error;
+  const asio::ip::address address = socket.remote_endpoint(error).address();
+  if (error) return nullptr;  // the peer has gone already
+  if (!HasRoomFor(address)) {
     if (refused_) refused_();
     return nullptr;
   }
-  asio::error_code error;
   // A reply is a line and then a file: without this the file's first segment
   // would wait for the client's acknowledgement of the line.
   socket.set_option(asio::ip::tcp::no_delay(true), error);
@@ -85,8 +88,15 @@ std::shared_ptr<TcpConnection> TcpListener::Admit(asio::ip::tcp::socket socket) 
     return nullptr;  // a socket that takes no options is broken already
   }
   std::lock_guard lock(clients_mutex_);
-  clients_.push_back(connection);
+  clients_.push_back({connection, address});
   return connection;
+}
+
+bool TcpListener::HasRoomFor(const asio::ip::address& address) const {
+  std::lock_guard lock(clients_mutex_);
+  if (clients_.size() >= limits_.max_connections) return false;
+  const auto same = std::ranges::count(clients_, address, &Client::address);
+  return static_cast<size_t>(same) < limits_.max_per_address;
 }
 
 void TcpListener::Run(const std::shared_ptr<TcpConnection>& connection) {
@@ -97,12 +107,12 @@ void TcpListener::Run(const std::shared_ptr<TcpConnection>& connection) {
 
 void TcpListener::Remove(const std::shared_ptr<TcpConnection>& connection) {
   std::lock_guard lock(clients_mutex_);
-  std::erase(clients_, connection);
+  std::erase_if(clients_, [&](const Client& client) { return client.connection == connection; });
 }
 
 void TcpListener::CloseAllClients() {
   std::lock_guard lock(clients_mutex_);
-  for (const std::shared_ptr<TcpConnection>& connection : clients_) connection->Close();
+  for (const Client& client : clients_) client.connection->Close();
 }
 
 size_t TcpListener::ClientCount() const {

@@ -25,6 +25,9 @@ class TcpListener {
   struct Limits {
     // Connections beyond this are closed at once: each costs a thread.
     size_t max_connections = 1024;
+    // The same for the connections of one peer address, so that one
+    // machine cannot take every place.
+    size_t max_per_address = 64;
     // A write that the peer takes no byte of for this long ends its connection.
     std::chrono::milliseconds send_timeout{60'000};
     // A connection on which no byte arrives for this long, while none of its
@@ -40,8 +43,8 @@ class TcpListener {
 
   // Runs one connection on its own thread until it has ended; must not throw.
   using Serve = std::function<void(const std::shared_ptr<TcpConnection>& connection)>;
-  // Told of each connection closed at once because the list is full; must
-  // not throw.
+  // Told of each connection closed at once because the list, or its
+  // address's share of it, is full; must not throw.
   using Refused = std::function<void()>;
 
   TcpListener(Limits limits, Serve serve, Refused refused = {});
@@ -66,6 +69,7 @@ class TcpListener {
   // Makes the connection of an accepted socket; nothing when the socket is
   // broken or the list is full (the socket closes then).
   std::shared_ptr<TcpConnection> Admit(asio::ip::tcp::socket socket);
+  bool HasRoomFor(const asio::ip::address& address) const;
   void Run(const std::shared_ptr<TcpConnection>& connection);
   void Remove(const std::shared_ptr<TcpConnection>& connection);
 
@@ -78,8 +82,12 @@ class TcpListener {
   std::atomic<bool> stopping_{false};
   std::thread accept_thread_;
 
+  struct Client {
+    std::shared_ptr<TcpConnection> connection;
+    asio::ip::address address;
+  };
   mutable std::mutex clients_mutex_;
-  std::vector<std::shared_ptr<TcpConnection>> clients_;
+  std::vector<Client> clients_;
   ThreadSet connection_threads_;
 };
 

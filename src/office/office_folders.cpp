@@ -1,5 +1,7 @@
 #include "office/office_folders.h"
 
+#include <system_error>
+
 #include "common/field_list.h"
 #include "common/process_lookup.h"
 #include "platform/program_path.h"
@@ -54,6 +56,17 @@ std::filesystem::path UserFileFolder(const ServerSettings& settings) {
         FindMySqlServer(settings.mysql_process, platform::ListProcesses());
     return MySqlDataFolder(settings, server.value_or(0));
   });
+}
+
+bool HoldsOfficeDatabase(const std::filesystem::path& data_folder) {
+  std::error_code error;
+  return std::filesystem::exists(data_folder / kOfficeDatabaseFolder / "tbl_suits.frm", error);
+}
+
+bool OfficeDatabaseExists(const ServerSettings& settings) {
+  const std::optional<long> server =
+      FindMySqlServer(settings.mysql_process, platform::ListProcesses());
+  return server && HoldsOfficeDatabase(MySqlDataFolder(settings, *server));
 }
 
 }  // namespace qmx

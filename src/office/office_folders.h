@@ -41,4 +41,10 @@ std::filesystem::path UserFileFolderBeside(
 // The same beside the data folder of the running MySQL server.
 std::filesystem::path UserFileFolder(const ServerSettings& settings);
 
+// Whether the server data folder `data_folder` holds the office database
+// (its case table).
+bool HoldsOfficeDatabase(const std::filesystem::path& data_folder);
+// The same for the running MySQL server; false when none runs.
+bool OfficeDatabaseExists(const ServerSettings& settings);
+
 }  // namespace qmx

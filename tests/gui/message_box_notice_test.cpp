@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 
 namespace qmx::gui {
 namespace {
+
+using namespace std::chrono_literals;
 
 std::vector<QMessageBox*> OpenBoxes() {
   QApplication::processEvents();
@@ -62,6 +66,32 @@ TEST_F(MessageBoxNoticeTest, TheSameNoticeOpensOnceAndTheBoxesAreBounded) {
   }
   EXPECT_EQ(lines, static_cast<size_t>(extra)) << printed;
   EXPECT_NE(printed.find("[Tarvo - SERVER] warning 24"), std::string::npos) << printed;
+}
+
+// A box shown just before the program ends (a failed restart's) stays until
+// it is answered or the wait is over, and its words reach the terminal.
+TEST_F(MessageBoxNoticeTest, TheLastBoxesStayUntilAnsweredOrTheWaitIsOver) {
+  notice_.Show("Tarvo - SERVER", Ko("서버 재실행에 실했습니다. 시스템을 재부팅 하셔야 합니다."),
+               NoticeIcon::kInformation);
+  testing::internal::CaptureStderr();
+  auto start = std::chrono::steady_clock::now();
+  AwaitOpenMessageBoxes(300ms);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
+  EXPECT_EQ(OpenBoxes().size(), 1u);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "[Tarvo - SERVER] 서버 재실행에 실했습니다. 시스템을 재부팅 하셔야 합니다."),
+            std::string::npos);
+
+  // Answered meanwhile: the wait ends with the box.
+  QTimer::singleShot(100ms, [] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* box = qobject_cast<QMessageBox*>(widget)) box->accept();
+    }
+  });
+  start = std::chrono::steady_clock::now();
+  AwaitOpenMessageBoxes(10s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_TRUE(OpenBoxes().empty());
 }
 
 }  // namespace

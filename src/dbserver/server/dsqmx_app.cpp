@@ -76,6 +76,8 @@ bool DsQmxApp::Start(int& exit_code) {
       context->temp_folder,
       DbServer::Limits{
           .connections = {.max_connections = static_cast<size_t>(settings.max_connections),
+                          .max_per_address =
+                              static_cast<size_t>(settings.max_connections_per_address),
                           .send_timeout = std::chrono::seconds(settings.send_timeout_seconds),
                           .idle_timeout = std::chrono::seconds(settings.idle_timeout_seconds)},
           .line_time = std::chrono::seconds(settings.line_timeout_seconds),

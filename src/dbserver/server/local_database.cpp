@@ -21,9 +21,7 @@ LocalDatabase InspectLocalDatabase(const ServerSettings& settings, long server_p
   local.data_folder = MySqlDataFolder(settings, server_pid);
   local.user_file_folder = UserFileFolderBeside(settings, [&local] { return local.data_folder; });
   CreateOneLevel(local.user_file_folder);
-  std::error_code error;
-  const fs::path office = local.data_folder / kOfficeDatabaseFolder;
-  local.start_state = fs::exists(office / "tbl_suits.frm", error) ? kStartOk : kStartDbCreateError;
+  local.start_state = HoldsOfficeDatabase(local.data_folder) ? kStartOk : kStartDbCreateError;
   return local;
 }
 

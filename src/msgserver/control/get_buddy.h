@@ -17,7 +17,7 @@ class TgetBuddy : public TpaReq {
 
   struct Callbacks {
     std::function<void(const FieldList& reply)> loaded;  // rq_getAllUserStrings
-    std::function<void()> failed;                        // after the inherited notice
+    std::function<void()> failed;                        // after the inherited notice or the link's
   };
   explicit TgetBuddy(Callbacks callbacks) : callbacks_(std::move(callbacks)) {}
 
@@ -26,6 +26,7 @@ class TgetBuddy : public TpaReq {
   void rq_getAllUserStrings(const FieldList& data) { callbacks_.loaded(data); }
   void rq_ErrorDb(const FieldList& data) override;
   void rq_Error(const FieldList& data) override;
+  void NoReply() override { callbacks_.failed(); }
 
  protected:
   bool HandleOwnReply(std::string_view operation, const FieldList& data) override;

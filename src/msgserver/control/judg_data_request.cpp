@@ -2,12 +2,17 @@
 
 #include <utility>
 
+#include "msgserver/port/warning_commands.h"
+#include "msgserver/server_texts.h"
+
 namespace qmx::sv {
 
 JudgDataRequest::JudgDataRequest(std::function<void()> failed) : failed_(std::move(failed)) {}
 
-void JudgDataRequest::rq_ErrorDb(const FieldList& data) {
-  TpaReq::rq_ErrorDb(data);
+// The request is the request handler's own, so its failure shows that
+// handler's warning rather than the one every requester inherits.
+void JudgDataRequest::rq_ErrorDb(const FieldList&) {
+  ShowServerWarning(kTextErrorDbCommand);
   failed_();
 }
 

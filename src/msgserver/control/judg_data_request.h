@@ -15,7 +15,8 @@ class JudgDataRequest : public TpaReq {
   // (TimedMessages::JudgDataChangeFailed).
   explicit JudgDataRequest(std::function<void()> failed);
 
-  // The person at the server is told as by every requester; then `failed`.
+  // The person at the server is told as by the request handler's ErrorDb
+  // (or the inherited Error); then `failed`.
   void rq_ErrorDb(const FieldList& data) override;
   void rq_Error(const FieldList& data) override;
 

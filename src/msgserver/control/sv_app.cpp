@@ -11,6 +11,7 @@
 #include "msgserver/control/enabled_controls.h"
 #include "msgserver/port/dsqmx_login_binding.h"
 #include "msgserver/server_texts.h"
+#include "office/office_folders.h"
 #include "platform/process.h"
 #include "platform/program_path.h"
 
@@ -78,9 +79,13 @@ void SvQmxApp::Build(const StartArguments& arguments) {
   settings_ = LoadServerSettings();
   db_ = std::make_unique<TdmMoudle>(main_thread_, RecClass().DbServerPort());
   db_->SetHost(std::string(kDatabaseHost));
-  clients_ = std::make_unique<ClientList>([this](int) {
-    if (control_) control_->CountChanged();
-  });
+  // With logins bound to the database server's, a connection that has not
+  // logged in hears nothing and may do nothing but log in.
+  clients_ = std::make_unique<ClientList>(
+      [this](int) {
+        if (control_) control_->CountChanged();
+      },
+      settings_.message_login_hours > 0 ? Reach::kLoggedInOnly : Reach::kEveryConnection);
   binding_ =
       std::make_unique<DsQmxLoginBinding>(arguments.dsqmx_window, settings_.message_login_hours);
   requests_ = std::make_shared<TRequest>(RequestContext{
@@ -89,13 +94,17 @@ void SvQmxApp::Build(const StartArguments& arguments) {
       .directory = directory_,
       .db = *db_,
       .binding = *binding_,
-      .database_created = [this] { main_thread_->Post([this] { control_->DatabaseCreated(); }); }});
+      .database_created = [this] { main_thread_->Post([this] { control_->DatabaseCreated(); }); },
+      .office_database_exists = [this] { return OfficeDatabaseExists(settings_); }});
   port_ = std::make_unique<MessagePort>(
       *requests_, *clients_,
-      TcpListener::Limits{.max_connections = static_cast<size_t>(settings_.message_max_connections),
-                          .send_timeout = std::chrono::seconds(settings_.send_timeout_seconds),
-                          .idle_timeout = std::chrono::hours(settings_.message_idle_hours)},
-      static_cast<size_t>(settings_.message_queue_kib) * 1024);
+      TcpListener::Limits{
+          .max_connections = static_cast<size_t>(settings_.message_max_connections),
+          .max_per_address = static_cast<size_t>(settings_.max_connections_per_address),
+          .send_timeout = std::chrono::seconds(settings_.send_timeout_seconds),
+          .idle_timeout = std::chrono::hours(settings_.message_idle_hours)},
+      static_cast<size_t>(settings_.message_queue_kib) * 1024,
+      std::chrono::seconds(settings_.line_timeout_seconds));
   site_ = std::make_unique<MakerSite>(settings_.maker_site);
   timed_ = std::make_unique<TimedMessages>(
       TimedMessages::Actions{.db_ready = [this] { return control_->DbReady(); },

@@ -237,6 +237,12 @@ void SvControl::OnCopyData(std::string_view text) {
   } else if (text == kCopyDataComplete) {
     parts_.state.Set(kStateOk);
     Update([](ControlModel& model) { model.file_stop_restart_forced = true; });
+    // The updater replaced no server program, so nobody restarts this one:
+    // the start that handed the update over goes on as after no update.
+    if (model_.window_state == WindowState::kUpdate) {
+      Update([](ControlModel& model) { model.window_visible = true; });
+      ContinueWithoutUpdate();
+    }
   }
 }
 

@@ -38,15 +38,18 @@ void HandleOutcome(TpaReq& requester, const DbReply& reply) {
     case DbOutcome::kResultTooLarge:  // the reply line is whole; its file is dropped anyway
       if (reply.status.empty()) {
         ShowLinkNotice(kTitleError, kTextNoDbAnswer);
+        requester.NoReply();
       } else {
         requester.HandleReply(reply.status, FieldList::FromText(reply.text));
       }
       return;
     case DbOutcome::kConnectFailed:
       ShowLinkNotice(kTitleTarvo, kTextDsQmxUnreachable);
+      requester.NoReply();
       return;
     case DbOutcome::kNotAReply:
       ShowLinkNotice(kTitleError, kTextNoDbAnswer);
+      requester.NoReply();
       return;
     case DbOutcome::kTimedOut:
     case DbOutcome::kClosed:

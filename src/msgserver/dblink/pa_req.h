@@ -32,6 +32,11 @@ class TpaReq {
   virtual void rq_ErrorDb(const FieldList& data);
   virtual void rq_Error(const FieldList& data);
 
+  // The exchange ended without a reply that names a handler (DsQMX could not
+  // be reached, or it answered no reply), after the link's own notice.
+  // Nothing by default: most requesters simply never hear back.
+  virtual void NoReply() {}
+
  protected:
   // The requester's own handlers; the inherited two are looked up after them.
   virtual bool HandleOwnReply(std::string_view operation, const FieldList& data) = 0;

@@ -33,9 +33,16 @@ std::string JoinRecipients(const std::vector<std::string>& ids) {
 
 }  // namespace
 
-void ChatCommands::rq_GroupChat(std::string_view line, const std::shared_ptr<TClient>&) {
+bool ChatCommands::SpeaksAs(const std::shared_ptr<TClient>& client, std::string_view sender) {
+  if (context_.clients.NoticesReach() == Reach::kEveryConnection) return true;
+  auto locked = context_.clients.Lock();
+  return EqualsIgnoreAsciiCase(client->UserId(), sender);
+}
+
+void ChatCommands::rq_GroupChat(std::string_view line, const std::shared_ptr<TClient>& client) {
   const std::string group_id = InnerField(line, kOtherInfoTag, "GroupId");
   const std::string sender = InnerField(line, kUserInfoTag, "UserId");
+  if (!SpeaksAs(client, sender)) return;
   // Joined and split again, as the recipient list of any other notice.
   const std::string recipients = JoinRecipients(context_.directory.GroupMembers(group_id, sender));
   if (recipients.empty()) return;
@@ -43,15 +50,17 @@ void ChatCommands::rq_GroupChat(std::string_view line, const std::shared_ptr<TCl
                    ChatNotice(line, "GroupChat", group_id, sender));
 }
 
-void ChatCommands::rq_WhisperChat(std::string_view line, const std::shared_ptr<TClient>&) {
+void ChatCommands::rq_WhisperChat(std::string_view line, const std::shared_ptr<TClient>& client) {
   const FieldList addressee = FieldList::FromText(MessageLineField(line, kOtherInfoTag));
   const std::string sender = InnerField(line, kUserInfoTag, "UserId");
+  if (!SpeaksAs(client, sender)) return;
   SendToFirst(context_.clients, addressee.Get("UserId"),
               ChatNotice(line, "WhisperChat", addressee.Get("GroupId"), sender));
 }
 
-void ChatCommands::rq_PrivateChat(std::string_view line, const std::shared_ptr<TClient>&) {
+void ChatCommands::rq_PrivateChat(std::string_view line, const std::shared_ptr<TClient>& client) {
   const std::string sender = InnerField(line, kUserInfoTag, "UserId");
+  if (!SpeaksAs(client, sender)) return;
   const std::string participants = InnerField(line, kOtherInfoTag, "UserId");
   std::vector<std::string> others = SplitRecipients(participants);
   const auto self = std::ranges::find_if(

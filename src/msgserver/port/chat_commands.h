@@ -1,6 +1,7 @@
 // The message port's chats and note alerts: group, whisper and private
 // chats and newNote, relayed to the connections that are open at the moment,
-// never kept.
+// never kept. When only logged-in connections hear notices (Reach), a chat
+// is relayed only in the name of the connection's own login.
 #pragma once
 
 #include <memory>
@@ -20,6 +21,9 @@ class ChatCommands {
   void rq_newNote(std::string_view line, const std::shared_ptr<TClient>& client);
 
  private:
+  // Whether `client` may send a chat as `sender`.
+  bool SpeaksAs(const std::shared_ptr<TClient>& client, std::string_view sender);
+
   RequestContext& context_;
 };
 

@@ -128,7 +128,8 @@ bool TClient::IsOpen() const {
   return connection_->IsOpen();
 }
 
-ClientList::ClientList(CountChanged count_changed) : count_changed_(std::move(count_changed)) {}
+ClientList::ClientList(CountChanged count_changed, Reach reach)
+    : count_changed_(std::move(count_changed)), reach_(reach) {}
 
 void ClientList::Add(const std::shared_ptr<TClient>& client) {
   int count;

@@ -23,6 +23,9 @@ inline constexpr size_t kMaxClientText = 100;
 // `text` as a TClient stores it.
 std::string CutClientText(std::string_view text);
 
+// How a connection is logged in: by the answer to its LogIn or adLogIn.
+enum class Login { kNone, kUser, kAdministrator };
+
 class TClient {
  public:
   // Called when a client is disconnected for not reading; must not throw.
@@ -40,6 +43,9 @@ class TClient {
   const std::string& LoginTag() const { return login_tag_; }
   void SetUserId(std::string_view id);
   void SetLoginTag(std::string_view tag);
+  // Written under the lock; read without it too.
+  Login LoggedInAs() const { return login_; }
+  void SetLoggedInAs(Login login) { login_ = login; }
 
   // Writes one message line (and its line end) without ever blocking the
   // caller, who holds the ClientList lock: what the connection does not take
@@ -56,23 +62,32 @@ class TClient {
   std::string peer_ip_;
   std::string user_id_;
   std::string login_tag_;
+  std::atomic<Login> login_{Login::kNone};
   std::shared_ptr<TcpConnection> connection_;
   // The bytes not yet taken by the connection.
   struct Outbox;
   std::shared_ptr<Outbox> outbox_;
 };
 
+// Who hears the notices of other users (logins, logouts, chats, notes,
+// reminders, ServerStop) and counts as present: every open connection, or
+// only the logged-in ones, which is also what makes the commands of a
+// connection wait for its login.
+enum class Reach { kEveryConnection, kLoggedInOnly };
+
 class ClientList {
  public:
   // Called, without the lock held, with the new ClientCount after every
   // change (any thread).
   using CountChanged = std::function<void(int count)>;
-  explicit ClientList(CountChanged count_changed = {});
+  explicit ClientList(CountChanged count_changed = {}, Reach reach = Reach::kEveryConnection);
 
   // Holds the lock for a walk over the clients and for writing to them.
   class Locked {
    public:
     std::vector<std::shared_ptr<TClient>>& Clients() { return list_.clients_; }
+    // Whether `client` is told of other users at all.
+    bool Hears(const TClient& client) const { return list_.Hears(client); }
 
    private:
     friend class ClientList;
@@ -86,9 +101,14 @@ class ClientList {
   void Remove(const std::shared_ptr<TClient>& client);
   // Read without the lock, for labels and the shutdown's waits.
   int Count() const { return count_; }
+  Reach NoticesReach() const { return reach_; }
+  bool Hears(const TClient& client) const {
+    return reach_ == Reach::kEveryConnection || client.LoggedInAs() != Login::kNone;
+  }
 
  private:
   CountChanged count_changed_;
+  const Reach reach_;
   std::mutex mutex_;
   std::vector<std::shared_ptr<TClient>> clients_;
   std::atomic<int> count_{0};

@@ -7,14 +7,14 @@ void SendToRecipients(ClientList& clients, const std::vector<std::string>& recip
   const std::string line = EncodeMessageLine(notice);
   auto locked = clients.Lock();
   for (const std::shared_ptr<TClient>& client : locked.Clients()) {
-    if (IsRecipient(recipients, client->UserId())) client->SendLine(line);
+    if (locked.Hears(*client) && IsRecipient(recipients, client->UserId())) client->SendLine(line);
   }
 }
 
 void SendToFirst(ClientList& clients, std::string_view id, const MessageParts& notice) {
   auto locked = clients.Lock();
   for (const std::shared_ptr<TClient>& client : locked.Clients()) {
-    if (client->UserId() == id) {
+    if (locked.Hears(*client) && client->UserId() == id) {
       client->Send(notice);
       return;
     }

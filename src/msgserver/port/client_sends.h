@@ -11,11 +11,13 @@
 
 namespace qmx::sv {
 
-// Sends `notice` to every connection whose UserId is among `recipients`.
+// Sends `notice` to every connection that hears notices and whose UserId is
+// among `recipients`.
 void SendToRecipients(ClientList& clients, const std::vector<std::string>& recipients,
                       const MessageParts& notice);
 
-// Sends `notice` to the first connection whose UserId is `id` exactly.
+// Sends `notice` to the first connection that hears notices and whose UserId
+// is `id` exactly.
 void SendToFirst(ClientList& clients, std::string_view id, const MessageParts& notice);
 
 // Sends `notice` to `client` alone.

@@ -61,8 +61,10 @@ void LoginCommands::Announce(const std::shared_ptr<TClient>& client, const std::
   auto locked = context_.clients.Lock();
   client->SetUserId(id);
   client->SetLoginTag(NewTag(id));
+  client->SetLoggedInAs(Login::kUser);
   std::string online;
   for (const std::shared_ptr<TClient>& other : locked.Clients()) {
+    if (!locked.Hears(*other)) continue;
     if (other->UserId() != id) {
       MessageParts notice{.cmd = "OtherLogIn", .other_info = id};
       if (refreshed) notice.data = context_.directory.DirectoryText(other->UserId());
@@ -89,6 +91,7 @@ void LoginCommands::rq_adLogIn(std::string_view line, const std::shared_ptr<TCli
   auto locked = context_.clients.Lock();
   client->SetUserId(id);
   client->SetLoginTag(NewTag(id));
+  client->SetLoggedInAs(Login::kAdministrator);
   std::shared_ptr<TClient> replaced;
   for (const std::shared_ptr<TClient>& other : locked.Clients()) {
     if (other->UserId() != id) continue;
@@ -115,6 +118,7 @@ void LoginCommands::Leave(const std::shared_ptr<TClient>& client, std::string_vi
   auto locked = context_.clients.Lock();
   const std::string id = client->UserId();
   for (const std::shared_ptr<TClient>& other : locked.Clients()) {
+    if (!locked.Hears(*other)) continue;
     if (other->UserId() != id) {
       other->Send({.cmd = "OtherLogOut", .other_info = id});
     } else {

@@ -21,10 +21,11 @@ constexpr std::string_view kPortGroup = "port";
 }  // namespace
 
 MessagePort::MessagePort(TRequest& requests, ClientList& clients, TcpListener::Limits limits,
-                         size_t queue_limit)
+                         size_t queue_limit, std::chrono::milliseconds line_time)
     : requests_(requests),
       clients_(clients),
       queue_limit_(queue_limit),
+      line_time_(line_time),
       listener_(
           limits, [this](const std::shared_ptr<TcpConnection>& connection) { Serve(connection); },
           [this] { stats_->CountEvent(kPortGroup, "connections refused"); }) {}
@@ -64,7 +65,7 @@ void MessagePort::Serve(const std::shared_ptr<TcpConnection>& connection) {
   try {
     LineReader reader(*connection, kMaxMessageLineLength);
     for (;;) {
-      LineResult result = ReadMessageLine(reader);
+      LineResult result = ReadMessageLine(reader, line_time_);
       if (result.outcome == LineOutcome::kEnd) break;
       if (result.outcome == LineOutcome::kComplete) HandleLine(result.line, client);
     }

@@ -5,6 +5,7 @@
 // clients it dropped for not reading.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,9 +22,10 @@ namespace qmx::sv {
 class MessagePort {
  public:
   // `queue_limit`: the bytes of notices a client may leave unread before it
-  // is disconnected (message_queue_kib).
+  // is disconnected (message_queue_kib). `line_time`: a line that has begun
+  // must end within it, or its connection ends.
   MessagePort(TRequest& requests, ClientList& clients, TcpListener::Limits limits,
-              size_t queue_limit);
+              size_t queue_limit, std::chrono::milliseconds line_time);
   ~MessagePort();
   MessagePort(const MessagePort&) = delete;
   MessagePort& operator=(const MessagePort&) = delete;
@@ -49,6 +51,7 @@ class MessagePort {
   TRequest& requests_;
   ClientList& clients_;
   const size_t queue_limit_;
+  const std::chrono::milliseconds line_time_;
   const std::shared_ptr<CallStats> stats_ = std::make_shared<CallStats>();
   // Drain the clients' queues; made before the listener so that they outlive
   // every connection.

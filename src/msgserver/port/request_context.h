@@ -21,6 +21,9 @@ struct RequestContext {
   LoginBinding& binding;
   // DbCreate: the office database now exists (LocalDB, ServerState, DbState).
   std::function<void()> database_created;
+  // Whether the office database is really there, for a DbCreate that only
+  // an administrator's login may give (see Reach).
+  std::function<bool()> office_database_exists = {};
 };
 
 }  // namespace qmx::sv

@@ -24,8 +24,8 @@ std::string_view LineName(std::string_view line) {
 // Client commands; database replies have a table of their own, so that no
 // client can invoke one.
 const TRequest::CommandEntry TRequest::kCommands[] = {
-    {"LogIn", &Run<&TRequest::logins_, &LoginCommands::rq_LogIn>},
-    {"adLogIn", &Run<&TRequest::logins_, &LoginCommands::rq_adLogIn>},
+    {"LogIn", &Run<&TRequest::logins_, &LoginCommands::rq_LogIn>, true},
+    {"adLogIn", &Run<&TRequest::logins_, &LoginCommands::rq_adLogIn>, true},
     {"LogOut", &Run<&TRequest::logins_, &LoginCommands::rq_LogOut>},
     {"LogClosed", &Run<&TRequest::logins_, &LoginCommands::rq_LogClosed>},
     {"GroupChat", &Run<&TRequest::chats_, &ChatCommands::rq_GroupChat>},
@@ -66,10 +66,10 @@ std::string_view TRequest::HandleLine(std::string_view line,
   if (!IsMessageLine(line)) return kUnknownCallName;
   const std::string command = MessageLineField(line, kCmdTag);
   for (const CommandEntry& entry : kCommands) {
-    if (EqualsIgnoreAsciiCase(entry.name, command)) {
-      entry.handle(*this, line, client);
-      return entry.name;
-    }
+    if (!EqualsIgnoreAsciiCase(entry.name, command)) continue;
+    if (!entry.before_login && !context_.clients.Hears(*client)) return kUnknownCallName;
+    entry.handle(*this, line, client);
+    return entry.name;
   }
   return kUnknownCallName;
 }
@@ -85,7 +85,7 @@ bool TRequest::HandleOwnReply(std::string_view operation, const FieldList& data)
 void TRequest::SendServerStop() {
   auto locked = context_.clients.Lock();
   for (const std::shared_ptr<TClient>& client : locked.Clients()) {
-    client->Send({.cmd = "ServerStop", .other_info = client->UserId()});
+    if (locked.Hears(*client)) client->Send({.cmd = "ServerStop", .other_info = client->UserId()});
   }
 }
 

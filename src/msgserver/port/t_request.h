@@ -23,11 +23,13 @@ class TRequest : public TpaReq, public std::enable_shared_from_this<TRequest> {
   explicit TRequest(RequestContext context);
 
   // One line received from `client` (connection thread): dispatched when it
-  // begins and ends with "?" and its command has a handler, else dropped.
-  // Returns the name of the command it ran, kUnknownCallName when none.
+  // begins and ends with "?", its command has a handler and the connection
+  // may give it (see Reach), else dropped. Returns the name of the command
+  // it ran, kUnknownCallName when none.
   std::string_view HandleLine(std::string_view line, const std::shared_ptr<TClient>& client);
 
-  // ServerStop to every connection, each with its own UserId.
+  // ServerStop to every connection that hears notices, each with its own
+  // UserId.
   void SendServerStop();
 
   // Ends the login of a user who was not in the directory once the directory
@@ -52,6 +54,9 @@ class TRequest : public TpaReq, public std::enable_shared_from_this<TRequest> {
   struct CommandEntry {
     std::string_view name;
     Command handle;
+    // Taken from a connection that has not logged in even when the client
+    // list reaches only logged-in ones: the logins themselves.
+    bool before_login = false;
   };
   static const CommandEntry kCommands[];
 

@@ -5,15 +5,19 @@
 #include "msgserver/server_texts.h"
 
 namespace qmx::sv {
-namespace {
 
 void ShowServerWarning(std::string_view text) {
   ShowNotice(std::string(kProgramTitle), Ko(text), NoticeIcon::kWarning);
 }
 
-}  // namespace
-
-void WarningCommands::rq_DbCreate(std::string_view, const std::shared_ptr<TClient>&) {
+void WarningCommands::rq_DbCreate(std::string_view, const std::shared_ptr<TClient>& client) {
+  // It turns a missing database's state into "OK" and the settings'
+  // LocalDB on: only an administrator's word, checked against the disk.
+  if (context_.clients.NoticesReach() == Reach::kLoggedInOnly &&
+      (client->LoggedInAs() != Login::kAdministrator || !context_.office_database_exists ||
+       !context_.office_database_exists())) {
+    return;
+  }
   if (context_.database_created) context_.database_created();
 }
 

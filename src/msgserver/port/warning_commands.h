@@ -11,6 +11,9 @@
 
 namespace qmx::sv {
 
+// A warning box titled with the main window's caption; `text` in UTF-8.
+void ShowServerWarning(std::string_view text);
+
 class WarningCommands {
  public:
   explicit WarningCommands(RequestContext& context) : context_(context) {}

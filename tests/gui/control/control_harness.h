@@ -141,7 +141,7 @@ class ControlHarness {
                                                         .db = db_,
                                                         .binding = binding_,
                                                         .database_created = [] {}});
-  sv::MessagePort port_{*requests_, clients_, {}, 64 * 1024};
+  sv::MessagePort port_{*requests_, clients_, {}, 64 * 1024, std::chrono::seconds(120)};
   MakerSite site_;
   TrecClass settings_;
   RecordingSound* sound_ = nullptr;

@@ -7,8 +7,11 @@
 #include <sstream>
 #include <thread>
 
+#include "central_registry.h"
 #include "common/codepage.h"
 #include "common/guid.h"
+#include "common/scrambler.h"
+#include "common/server_settings.h"
 #include "common/wire_codec.h"
 #include "msgserver/control/address_publication.h"
 #include "office/office_tables.h"
@@ -76,8 +79,22 @@ DsQmxSettings InstallationSettings(const SvQmxOptions& options, const PrivateMar
                                     {"UpdatePublicKey", public_key}},
                          .real_message_server = true,
                          .common = {{"SvPort", std::to_string(message_port)}}};
+  if (options.login_hours > 0) {
+    // Host "WAN" of a login reaches the registry on the private server.
+    settings.server.insert(settings.server.end(), {{"CentralHost", "127.0.0.1"},
+                                                   {"CentralPort", std::to_string(server.port)},
+                                                   {"CentralUser", "root"},
+                                                   {"CentralPassword", server.root_password}});
+  }
   for (const auto& entry : options.server) settings.server.push_back(entry);
   return settings;
+}
+
+constexpr uint16_t kOfficeKey = 1001;  // the key of office "1001"
+
+std::string Scrambled(std::string_view plain) {
+  const ServerSettings defaults;
+  return ScrambleText(plain, kOfficeKey, {defaults.scramble_multiplier, defaults.scramble_addend});
 }
 
 }  // namespace
@@ -99,6 +116,7 @@ SvQmxSystem::SvQmxSystem(SvQmxOptions options)
       site_folder_(fs::temp_directory_path() / ("qmx-site-" + NewGuidText().substr(1, 8))) {
   session_.Connect({server_.host, server_.port, server_.socket, "root", server_.root_password, ""});
   session_.Execute("drop database if exists " + QuoteIdentifier(kOfficeDatabase));
+  if (options.login_hours > 0) CreateRegistry();
   if (options.db_state == "OK") CreateOfficeDatabase();
   for (const SvQmxUser& user : options.users) AddUser(user);
 
@@ -136,6 +154,7 @@ SvQmxSystem::~SvQmxSystem() {
   std::error_code ignored;
   fs::remove_all(site_folder_, ignored);
   try {
+    if (registry_) DropCentralRegistry(session_);
     session_.Execute("drop database if exists " + QuoteIdentifier(kOfficeDatabase));
   } catch (const std::exception& error) {
     ADD_FAILURE() << "dropping the office database: " << error.what();
@@ -183,6 +202,37 @@ void SvQmxSystem::AddUser(const SvQmxUser& user) {
   session_.Execute(
       "insert into dataqmb.tbl_user (userId, userName, postion, firm_name) values (?, ?, ?, ?)",
       params);
+  if (!registry_) return;
+  const SqlParam login[] = {SqlParam::Text(user.user_id), SqlParam::Text(Scrambled(kUserPassword))};
+  session_.Execute("insert into " + kCentralDatabase +
+                       ".tbl_qmb_userinfo (user_id, user_pw, cust_code, db_view, db_edit, "
+                       "db_del) values (?, ?, '1001', 'Y', 'Y', 'Y')",
+                   login);
+}
+
+void SvQmxSystem::CreateRegistry() {
+  CreateCentralRegistry(session_);
+  registry_ = true;
+  const SqlParam admin[] = {SqlParam::Text(Scrambled(kAdminPassword))};
+  session_.Execute(
+      "insert into tbl_qmb_customer (cust_code, aduser_id, aduser_pw, LocalDB, WanDB) "
+      "values ('1001', 'admin', ?, 'Y', 'N')",
+      admin);
+}
+
+std::string SvQmxSystem::LogOnToDsQmx(std::string_view user_id, bool administrator) {
+  FieldList fields;
+  fields.Set("Host", "WAN");
+  if (administrator) {
+    fields.Set("aduser_id", user_id);
+    fields.Set("cust_code", "1001");
+    fields.Set("aduser_pw", kAdminPassword);
+  } else {
+    fields.Set("user_id", user_id);
+    fields.Set("user_pw", kUserPassword);
+  }
+  const std::string proc = administrator ? "AdLogIn" : "LogIn";
+  return Request(installation_->Port(), RequestLine("DBUse", proc, fields.Text())).Status();
 }
 
 void SvQmxSystem::StartSite(const SvQmxOptions& options) {

@@ -63,10 +63,16 @@ struct SvQmxOptions {
   // The release is signed with a key of the site's and the installation
   // trusts that key; false: no key is set at all.
   bool update_key = true;
-  // [Server] MessageLoginHours: 0 takes logins on trust.
+  // [Server] MessageLoginHours: 0 takes logins on trust. Above 0 the users
+  // are also in a central registry of their own, with kUserPassword, and
+  // the administrator "admin" with kAdminPassword, so that they can log in
+  // to DsQMX first (LogOnToDsQmx).
   int login_hours = 0;
   std::vector<std::pair<std::string, std::string>> server{};
 };
+
+inline constexpr std::string_view kUserPassword = "Secret1";
+inline constexpr std::string_view kAdminPassword = "AdminPw";
 
 class SvQmxSystem {
  public:
@@ -105,8 +111,13 @@ class SvQmxSystem {
   // Changes one answer of the running site: "rtn", "ipget" or "home-status".
   void SetSiteAnswer(std::string_view name, std::string_view value);
 
-  // Adds a user to the office database.
+  // Adds a user to the office database (and to the registry, if there is
+  // one).
   void AddUser(const SvQmxUser& user);
+  // Logs `user_id` in to DsQMX from loopback as a desktop client does before
+  // it logs in on the message port; the reply's status ("LogOn" when it
+  // worked). `administrator`: the administrator's login instead.
+  std::string LogOnToDsQmx(std::string_view user_id, bool administrator = false);
 
   // The site's release folder (served under /Execute/).
   std::filesystem::path ReleaseFolder() const { return site_folder_ / "Execute"; }
@@ -118,11 +129,14 @@ class SvQmxSystem {
   // The installed update list (Data/QMX.SV) as (file name, version) pairs.
   std::vector<std::pair<std::string, std::string>> InstalledList() const;
 
+  // Creates the office database with its tables and no users.
+  void CreateOfficeDatabase();
+
  private:
   void StartSite(const SvQmxOptions& options);
   std::filesystem::path KeyFile() const { return site_folder_ / "release.key"; }
   void WriteSiteConfig();
-  void CreateOfficeDatabase();
+  void CreateRegistry();
 
   PrivateMariaDb server_;
   MySqlSession session_;
@@ -132,6 +146,7 @@ class SvQmxSystem {
   std::unique_ptr<platform::ChildProcess> site_;
   std::unique_ptr<DsQmxInstallation> installation_;
   std::unique_ptr<DsQmxProcess> dsqmx_;
+  bool registry_ = false;
 };
 
 }  // namespace qmx::testing

@@ -110,7 +110,8 @@ TEST(SvQmxUpdateTest, AChangeOfOnlyTheUpdaterIsFetchedBySvQmxAndTheStartComplete
 }
 
 // A data file is put in place while both servers keep running; the message
-// server is told "Complete" and takes logins again.
+// server is told "Complete", takes logins again and finishes the start that
+// the update interrupted.
 TEST(SvQmxUpdateTest, ADataFileIsInstalledWhileTheServersKeepRunning) {
   SvQmxSystem system({.release_files = {DataFile("forms.dat", "2.0", "new forms")}});
   const std::optional<long> svqmx = system.SvQmxPid();
@@ -120,6 +121,7 @@ TEST(SvQmxUpdateTest, ADataFileIsInstalledWhileTheServersKeepRunning) {
   ASSERT_TRUE(system.WaitForStatus("ServerState=OK", 60s)) << system.Log();
   EXPECT_EQ(test::ReadTextFile(installed), "new forms");
   EXPECT_TRUE(Contains(system.InstalledList(), "forms.dat", "2.0"));
+  EXPECT_TRUE(system.WaitForStatus("WindowState=Start")) << system.Log();
   EXPECT_EQ(system.SvQmxPid(0ms), svqmx);
   EXPECT_FALSE(system.DsQmx().WaitForExit(0ms).has_value());
   EXPECT_TRUE(system.Installation().WaitUntilNoTempFiles(".upt"));

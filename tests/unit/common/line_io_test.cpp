@@ -336,7 +336,7 @@ TEST(LineIoMessagePort, OnePhysicalLineStartingAndEndingWithQuestionMark) {
                             "\r\n" + "&Cmd=#Chat#?\r\n" + "?\r\n";
   MemoryStream stream(input);
   LineReader reader(stream);
-  EXPECT_EQ(ReadAll(reader, ReadMessageLine),
+  EXPECT_EQ(ReadAll(reader, [](LineReader& r) { return ReadMessageLine(r); }),
             Outcomes({Complete("?&Cmd=#Ping#?"), kDropped, kDropped, Complete("?"), kEnded}));
 }
 

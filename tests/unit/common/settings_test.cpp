@@ -270,6 +270,7 @@ TEST(ServerSettings, DefaultsWhenAbsent) {
   EXPECT_EQ(settings.dispatch_pause_ms, 0);
   EXPECT_EQ(settings.send_timeout_seconds, 60);
   EXPECT_EQ(settings.max_connections, 1024);
+  EXPECT_EQ(settings.max_connections_per_address, 64);
   EXPECT_EQ(settings.idle_timeout_seconds, 600);
   EXPECT_EQ(settings.line_timeout_seconds, 120);
   EXPECT_EQ(settings.line_memory_mb, 64);
@@ -294,6 +295,7 @@ TEST(ServerSettings, ValuesAreReadAndMalformedOnesFallBack) {
       "DispatchPauseMs=-3\n"
       "SendTimeoutSeconds=0\n"
       "MaxConnections=3000\n"
+      "MaxConnectionsPerAddress=0\n"
       "IdleTimeoutSeconds=86400\n"
       "LineTimeoutSeconds=86401\n"
       "LineMemoryMB=4096\n");
@@ -311,6 +313,7 @@ TEST(ServerSettings, ValuesAreReadAndMalformedOnesFallBack) {
   EXPECT_EQ(settings.dispatch_pause_ms, 0);
   EXPECT_EQ(settings.send_timeout_seconds, 60);  // below its least value, 1
   EXPECT_EQ(settings.max_connections, 3000);
+  EXPECT_EQ(settings.max_connections_per_address, 64);  // below its least value, 1
   EXPECT_EQ(settings.idle_timeout_seconds, 86400);
   EXPECT_EQ(settings.line_timeout_seconds, 120);  // above its greatest value, 86400
   EXPECT_EQ(settings.line_memory_mb, 4096);

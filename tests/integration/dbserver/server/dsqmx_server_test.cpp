@@ -74,7 +74,9 @@ class DsQmxServerTest : public ::testing::Test {
     EXPECT_EQ(reply.Status(), "ErrorDb");
   }
 
-  DsQmxUnderTest dsqmx_;
+  // Every client of these tests comes from loopback: one address may hold
+  // the whole port, as an office's many machines would.
+  DsQmxUnderTest dsqmx_{DsQmxSettings{.server = {{"MaxConnectionsPerAddress", "1024"}}}};
 };
 
 TEST_F(DsQmxServerTest, UnknownFamilyGetsNoReplyAndTheConnectionGoesOn) {

@@ -27,9 +27,11 @@ const std::string kRequest = RequestLine("DBUseIsam", "noSuchOp", "");
 TEST(DsQmxSlowClientsTest, SilentAndTricklingClientsAreDroppedAndNewOnesServed) {
   constexpr int kClients = 600;
   constexpr auto kIdle = 3s;
-  DsQmxInstallation installation({.server = {{"IdleTimeoutSeconds", "3"},
-                                             {"LineTimeoutSeconds", "2"},
-                                             {"MaxConnections", std::to_string(kClients)}}});
+  DsQmxInstallation installation(
+      {.server = {{"IdleTimeoutSeconds", "3"},
+                  {"LineTimeoutSeconds", "2"},
+                  {"MaxConnections", std::to_string(kClients)},
+                  {"MaxConnectionsPerAddress", std::to_string(kClients)}}});
   DsQmxProcess program(installation);
   ASSERT_TRUE(program.WaitUntilListening()) << program.Stderr();
   const uint16_t port = installation.Port();

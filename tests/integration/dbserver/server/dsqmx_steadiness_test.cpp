@@ -111,7 +111,9 @@ class DsQmxSteadinessTest : public ::testing::Test {
 
 TEST_F(DsQmxSteadinessTest, AThousandConnectionsWithRequestsFlowingOnSome) {
   // Kept sessions close after their idle time, so the counts can come back.
-  DsQmxInstallation installation({.server = {{"SessionIdleSeconds", "1"}}});
+  // All the clients come from loopback: one address may hold the whole port.
+  DsQmxInstallation installation(
+      {.server = {{"SessionIdleSeconds", "1"}, {"MaxConnectionsPerAddress", "1024"}}});
   DsQmxProcess program(installation);
   ASSERT_TRUE(program.WaitUntilListening()) << program.Stderr();
   const uint16_t port = installation.Port();

@@ -14,8 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "common/codepage.h"
 #include "common/notice.h"
 #include "msgserver/control/judg_data_request.h"
+#include "msgserver/server_texts.h"
 
 namespace qmx::sv {
 namespace {
@@ -135,14 +137,19 @@ TEST(TimedMessages, AFailedJudgDataChangeIsSentAgainWithinTheHourOnly) {
   EXPECT_EQ(recorder.events, std::vector<std::string>{"judg"});
 }
 
+// A failed ErrorDb shows the request handler's own warning, since the
+// request is the handler's; an Error shows the one every requester inherits.
 TEST(TimedMessages, TheJudgDataChangeRequesterReArmsOnlyOnAFailedReply) {
+  using Notices = std::vector<std::pair<std::string, std::string>>;
   struct ReplyCase {
     const char* reply;
     int sent_in_the_hour;
-    size_t notices;
+    Notices notices;
   };
   for (const ReplyCase& reply_case :
-       {ReplyCase{"JudgDataChange", 1, 0}, ReplyCase{"ErrorDb", 2, 1}, ReplyCase{"error", 2, 1}}) {
+       {ReplyCase{"JudgDataChange", 1, {}},
+        ReplyCase{"ErrorDb", 2, {{"Tarvo - SERVER", Ko(kTextErrorDbCommand)}}},
+        ReplyCase{"error", 2, {{"Tarvo", Ko(kTextErrorReply)}}}}) {
     SCOPED_TRACE(reply_case.reply);
     auto notices = std::make_shared<RecordingNotice>();
     ScopedNotice scoped(notices);
@@ -155,7 +162,7 @@ TEST(TimedMessages, TheJudgDataChangeRequesterReArmsOnlyOnAFailedReply) {
     timed.Tick("2009-03-03 01:05");
     EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "judg"),
               reply_case.sent_in_the_hour);
-    EXPECT_EQ(notices->Shown().size(), reply_case.notices);
+    EXPECT_EQ(notices->Shown(), reply_case.notices);
   }
 }
 

@@ -1,6 +1,7 @@
 // The database link: each request's outcome is handled on the main thread,
 // the reply by name at its requester, failures as rq_ErrorDb or as the two
-// notices; the request line goes out cut as DsQMX reads it.
+// notices, after which the requester hears that no reply came; the request
+// line goes out cut as DsQMX reads it.
 #include "msgserver/dblink/dsqmx_link.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,7 @@ class RecordingRequester : public TpaReq {
   void rq_getTimeMessage(const FieldList& data) { Record("rq_getTimeMessage", data); }
   void rq_ErrorDb(const FieldList& data) override { Record("rq_ErrorDb", data); }
   void rq_Error(const FieldList& data) override { Record("rq_Error", data); }
+  void NoReply() override { Record("NoReply", {}); }
 
  protected:
   bool HandleOwnReply(std::string_view operation, const FieldList& data) override {
@@ -137,9 +139,9 @@ TEST_F(LinkTest, EachOutcomeEndsAtItsHandlerOrNotice) {
       {"a name without a handler", ReplyLine("End", "getAllUserStrings", {}), {}, {}},
       {"closed before a reply", "", {"rq_ErrorDb"}, {}},
       {"closed mid-line", "?&Cmd=#End#", {"rq_ErrorDb"}, {}},
-      {"Cmd other than End", ReplyLine("DBUse", "getTimeMessage", {}), {}, kNoAnswer},
-      {"not a reply line", "hello\r\n", {}, kNoAnswer},
-      {"no operation name", ReplyLine("End", "", {}), {}, kNoAnswer},
+      {"Cmd other than End", ReplyLine("DBUse", "getTimeMessage", {}), {"NoReply"}, kNoAnswer},
+      {"not a reply line", "hello\r\n", {"NoReply"}, kNoAnswer},
+      {"no operation name", ReplyLine("End", "", {}), {"NoReply"}, kNoAnswer},
   };
   for (const ReplyCase& reply_case : cases) {
     SCOPED_TRACE(reply_case.name);
@@ -164,9 +166,11 @@ int ClosedPort() {
   return acceptor.local_endpoint().port();
 }
 
-TEST_F(LinkTest, WithoutAServerTheConnectNoticeShowsOnceAndNoHandlerRuns) {
+TEST_F(LinkTest, WithoutAServerTheConnectNoticeShowsOnceAndTheRequesterHearsOfIt) {
   Send(ClosedPort());
-  EXPECT_TRUE(calls_->empty());
+  ASSERT_EQ(calls_->size(), 1u);
+  EXPECT_EQ((*calls_)[0].handler, "NoReply");
+  EXPECT_EQ((*calls_)[0].thread, MainThreadId());
   EXPECT_EQ(notices_->Shown(), (Notices{{"Tarvo", Ko(kTextDsQmxUnreachable)}}));
 }
 

@@ -175,8 +175,14 @@ inline std::string UserInfo(std::string_view id) {
 
 class MessagePortTest : public ::testing::Test {
  protected:
-  explicit MessagePortTest(size_t queue_limit = 1024 * 1024)
-      : port_(*requests_, clients_, {}, queue_limit) {
+  explicit MessagePortTest(size_t queue_limit = 1024 * 1024, Reach reach = Reach::kEveryConnection)
+      : clients_(
+            [this](int count) {
+              std::lock_guard lock(counts_mutex_);
+              counts_.push_back(count);
+            },
+            reach),
+        port_(*requests_, clients_, {}, queue_limit, std::chrono::seconds(120)) {
     port_.EnsureOpen(0);
   }
 
@@ -229,10 +235,7 @@ class MessagePortTest : public ::testing::Test {
   ServerStateCell state_{kStateOk};
   std::mutex counts_mutex_;
   std::vector<int> counts_;
-  ClientList clients_{[this](int count) {
-    std::lock_guard lock(counts_mutex_);
-    counts_.push_back(count);
-  }};
+  ClientList clients_;
   TUserDataList directory_;
   RecordingDbLink db_;
   RefusingBinding binding_;
