@@ -11,6 +11,7 @@ Run it while the run command serves, with the settings file of that run:
 """
 import argparse
 import os
+import resource
 import select
 import socket
 import subprocess
@@ -38,16 +39,36 @@ def connect(port, source="127.0.0.1"):
     return sock
 
 
+def readable(sock, seconds):
+    poller = select.poll()
+    poller.register(sock, select.POLLIN)
+    return bool(poller.poll(seconds * 1000))
+
+
 def received(sock, seconds):
     """Every byte that arrives within `seconds`; None once the server closed."""
     data = b""
     deadline = time.monotonic() + seconds
     while (left := deadline - time.monotonic()) > 0:
-        if not select.select([sock], [], [], left)[0]:
+        if not readable(sock, left):
             break
         chunk = sock.recv(65536)
         if not chunk:
             return None if not data else data
+        data += chunk
+    return data
+
+
+def first_line(sock, seconds):
+    """The first line that arrives within `seconds`, or what came until then."""
+    data = b""
+    deadline = time.monotonic() + seconds
+    while b"\n" not in data and (left := deadline - time.monotonic()) > 0:
+        if not readable(sock, left):
+            break
+        chunk = sock.recv(65536)
+        if not chunk:
+            break
         data += chunk
     return data
 
@@ -61,7 +82,7 @@ def dsqmx_login(user, password):
 
 def still_open(sock):
     try:
-        return select.select([sock], [], [], 0)[0] == [] or sock.recv(1, socket.MSG_PEEK) != b""
+        return not readable(sock, 0) or sock.recv(1, socket.MSG_PEEK) != b""
     except OSError:
         return False
 
@@ -76,6 +97,8 @@ def main():
     parser.add_argument("--other-password", default="lee1234")
     parser.add_argument("--flood", type=int, default=1100)
     options = parser.parse_args()
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, min(hard, 8192)), hard))
 
     stranger = connect(options.sv_port)
     print("DsQMX logins:", dsqmx_login(options.user, options.password),
@@ -114,7 +137,7 @@ def main():
             newcomer.sendall(message_line("LogIn", UserInfo="UserId=" + options.user + "\r\n"))
         else:
             newcomer.sendall(b"?&Cmd=#DBUseIsam#&Proc=#noSuchOp#?\r\n")
-        answer = received(newcomer, 5) or b""
+        answer = first_line(newcomer, 5)
         print("%s: %d connections from one address in %.2f s, %d held; a client from "
               "127.0.0.2 answered in %.0f ms: %r" % (name, options.flood, took, held,
                                                    (time.monotonic() - start) * 1000,

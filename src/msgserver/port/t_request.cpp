@@ -85,7 +85,12 @@ bool TRequest::HandleOwnReply(std::string_view operation, const FieldList& data)
 void TRequest::SendServerStop() {
   auto locked = context_.clients.Lock();
   for (const std::shared_ptr<TClient>& client : locked.Clients()) {
-    if (locked.Hears(*client)) client->Send({.cmd = "ServerStop", .other_info = client->UserId()});
+    if (locked.Hears(*client)) {
+      client->Send({.cmd = "ServerStop", .other_info = client->UserId()});
+    } else {
+      // It cannot be told, so the stop would wait for it in vain.
+      client->Connection()->Close();
+    }
   }
 }
 

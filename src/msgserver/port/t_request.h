@@ -29,7 +29,7 @@ class TRequest : public TpaReq, public std::enable_shared_from_this<TRequest> {
   std::string_view HandleLine(std::string_view line, const std::shared_ptr<TClient>& client);
 
   // ServerStop to every connection that hears notices, each with its own
-  // UserId.
+  // UserId; the others are ended.
   void SendServerStop();
 
   // Ends the login of a user who was not in the directory once the directory

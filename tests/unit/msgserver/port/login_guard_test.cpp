@@ -1,7 +1,7 @@
 // The message port when only logged-in connections hear notices: a
 // connection without a login is in nobody's online list, hears no other
-// user's login, logout, note or ServerStop, and may give no command but a
-// login, while the logged-in ones go on as before.
+// user's login, logout, note or ServerStop (a stop ends it instead), and may
+// give no command but a login, while the logged-in ones go on as before.
 #include <gtest/gtest.h>
 
 #include "message_port_harness.h"
@@ -36,10 +36,12 @@ TEST_F(MessageLoginGuardTest, AConnectionWithoutALoginHearsNothingAndCountsForNo
   kim->ExpectSilence();
   lee->ExpectSilence();
 
+  // The stranger is not told, and so not waited for: it is ended.
   requests_->SendServerStop();
   EXPECT_EQ(kim->Next(), (MessageParts{.cmd = "ServerStop", .other_info = "kim"}));
   EXPECT_EQ(lee->Next(), (MessageParts{.cmd = "ServerStop", .other_info = "lee"}));
   stranger->ExpectSilence();
+  WaitForCount(2);
 }
 
 // A login refused is no login: the connection stays a stranger.
