@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string>
 #include <utility>
 
@@ -542,6 +543,24 @@ std::vector<SqlText> SchemaStatements(std::string_view suffix) {
     statements.insert(statements.end(), more.begin(), more.end());
   }
   return statements;
+}
+
+std::optional<size_t> DeclaredTextLength(std::string_view table, std::string_view column) {
+  for (const SchemaTable& schema : OfficeTables()) {
+    if (schema.name.view() != table) continue;
+    for (const SchemaColumn& declared : schema.columns) {
+      if (declared.name.view() != column) continue;
+      const std::string_view type = declared.type.view();
+      for (std::string_view text_type : {"VARCHAR(", "CHAR("}) {
+        if (!type.starts_with(text_type)) continue;
+        size_t length = 0;
+        const char* first = type.data() + text_type.size();
+        const auto [end, error] = std::from_chars(first, type.data() + type.size(), length);
+        if (error == std::errc() && end < type.data() + type.size() && *end == ')') return length;
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace qmx

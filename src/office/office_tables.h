@@ -2,6 +2,8 @@
 // and index, in creation order, and the statements that create them.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -32,5 +34,9 @@ std::vector<SqlText> CreateTableStatements(const SchemaTable& table, std::string
 
 // The statements of every office table, in creation order.
 std::vector<SqlText> SchemaStatements(std::string_view suffix);
+
+// The characters that the text column `column` of office table `table`
+// holds ("VARCHAR(40)": 40); nothing for another column or type.
+std::optional<size_t> DeclaredTextLength(std::string_view table, std::string_view column);
 
 }  // namespace qmx

@@ -10,6 +10,7 @@
 
 #include "common/day_number.h"
 #include "common/field_list.h"
+#include "common/settings_store.h"
 #include "dbserver/ops/schedules/printed_calendar.h"
 #include "dbserver/ops/shared/print_list.h"
 #include "dbserver/ops/view_status/case_caption.h"
@@ -108,7 +109,7 @@ void PrintCalendar(TDBUse& db, const OperationRequest& request) {
       throw RequestLimitError("a calendar of " + std::to_string(int64_t{*last} - *first + 1) +
                               " days makes more cells than a request may make");
     }
-    rows = CalendarRows(CalendarWeeks(*first, *last, CalendarFlag(request.Get("SunView"))),
+    rows = CalendarRows(CalendarWeeks(*first, *last, ParseBooleanText(request.Get("SunView"))),
                         DayCells(db, request));
   }
   FillPrintTable(db.Table(), kCalendarColumns, rows);

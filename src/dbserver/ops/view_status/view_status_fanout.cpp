@@ -4,10 +4,12 @@
 #include <optional>
 #include <string_view>
 
+#include "common/codepage.h"
 #include "common/day_number.h"
 #include "common/guid.h"
 #include "common/number_format.h"
 #include "common/packed_lines.h"
+#include "office/office_tables.h"
 #include "sql/search_conditions.h"
 #include "sql/sql_text.h"
 
@@ -138,12 +140,16 @@ void AddViewStatus(MySqlSession& session, const ViewStatusBatch& batch) {
   if (batch.items.empty() && batch.alerts.empty()) return;
   const Recipients recipients = ReadRecipients(session, batch);
 
+  // The items' own subjects may be longer (a progress entry's holds 50):
+  // the entry shows what the column holds rather than fail the whole write.
+  static const size_t subject_length = DeclaredTextLength("tbl_view_status", "subject").value();
   std::vector<SqlParam> values;
   for (const ViewStatusItem& item : batch.items) {
     const std::string content = UnpackLines(item.content);
+    const std::string subject(Cp949Prefix(item.subject, subject_length));
     for (const std::string& user : recipients.items) {
       for (const std::string* value :
-           {&item.view_key, &item.view_date, &item.kind, &item.subject, &content, &item.rela_key,
+           {&item.view_key, &item.view_date, &item.kind, &subject, &content, &item.rela_key,
             &item.suit_key, &item.client_key, &user})
         values.push_back(SqlParam::Text(*value));
     }
@@ -158,8 +164,10 @@ void AddViewStatus(MySqlSession& session, const ViewStatusBatch& batch) {
   values.clear();
   for (const ViewStatusAlert& alert : batch.alerts) {
     // Both ends must read, and fit the table's TIMESTAMP columns: anything
-    // else would fail the whole request after its rows were written.
-    if (now > alert.alram_end || !FitsAlertTable(alert.alram_start) ||
+    // else would fail the whole request after its rows were written. An
+    // alert without a view key could never be deleted and would ring for
+    // ever.
+    if (alert.view_key.empty() || now > alert.alram_end || !FitsAlertTable(alert.alram_start) ||
         !FitsAlertTable(alert.alram_end))
       continue;
     for (const std::string& user : recipients.alerts) {

@@ -534,6 +534,28 @@ TEST_F(PrintedCalendarTest, CalendarLaysTheUsersEntriesOutAsWeeks) {
   }
 }
 
+// SunView is a boolean of the request: "True" in any letter case or a number
+// other than 0; anything else, or none, leaves the weekends unlabelled.
+TEST_F(PrintedCalendarTest, SunViewReadsAsARequestBoolean) {
+  const auto sundays = [&](const char* sun_view) {
+    FieldList fields;
+    fields.Set("view_date1", "2026-05-06");  // a Wednesday
+    fields.Set("view_date2", "2026-05-19");
+    fields.Set("write_user", "kim");
+    if (sun_view != nullptr) fields.Set("SunView", sun_view);
+    const DbReply reply = db_.Call("PrCalendar", fields);
+    EXPECT_EQ(reply.Status(), "getDbData") << reply.failure;
+    return ColumnTexts(ReadMemoryTableStream(reply.file), "d1");
+  };
+  const std::vector<std::string> labelled = {"", "10", "17"};
+  ASSERT_EQ(sundays("True"), labelled);
+  const std::vector<std::string> unlabelled = sundays("False");
+  ASSERT_NE(unlabelled, labelled);
+  for (const char* on : {"true", "TRUE", "1", "-1"}) EXPECT_EQ(sundays(on), labelled) << on;
+  for (const char* off : {"0", "Y", "yes", ""}) EXPECT_EQ(sundays(off), unlabelled) << off;
+  EXPECT_EQ(sundays(nullptr), unlabelled);
+}
+
 TEST_F(PrintedCalendarTest, CalendarWithoutTwoDatesHasNoRows) {
   for (const char* last : {"someday", ""}) {
     FieldList fields;

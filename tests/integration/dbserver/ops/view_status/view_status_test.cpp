@@ -159,12 +159,38 @@ TEST_F(ViewStatusTest, AlertsThatEndedOrHaveNoStartTimeAreNotMade) {
   AddAlert(fields, 5, "2026-02-30 10:00", MinutesFromNow(5));
   AddAlert(fields, 6, MinutesFromNow(-60), "2027-03-10 24:00");
   AddAlert(fields, 7, "2039-03-10 09:00", "2039-03-10 09:00");
+  // No view key: no delete could ever name it.
+  AddAlert(fields, 8, MinutesFromNow(-60), MinutesFromNow(5));
+  fields.SetEntry("view_key", 8, "");
   const DbReply reply = db_.Call("addViewStatus", fields);
   ASSERT_EQ(reply.Status(), "addViewStatus") << reply.failure;
   EXPECT_EQ(db_.One("select count(*) from tbl_view_status where view_key = 'v1'"), "3");
   EXPECT_EQ(db_.One("select group_concat(concat(rela_key, ':', view_user) order by view_user) "
                     "from tbl_alert_status"),
             "j2:kim,j2:lee,j2:park");
+}
+
+// The view-status subject holds 40 characters; an item's own subject may
+// hold more (a progress entry's 50), and is cut rather than failing the
+// whole write.
+TEST_F(ViewStatusTest, ASubjectLongerThanTheColumnIsCut) {
+  const struct {
+    std::string subject;
+    std::string stored;
+  } cases[] = {
+      {std::string(45, 's'), std::string(40, 's')},
+      {Ko("가나다라마바사아자차") + std::string(31, 'x'),
+       Ko("가나다라마바사아자차") + std::string(30, 'x')},
+      {std::string(40, 'f'), std::string(40, 'f')},
+  };
+  for (const auto& c : cases) {
+    db_.Execute("delete from tbl_view_status");
+    FieldList fields = HearingFields("ALL", "", "Suit");
+    fields.Set("subject1", c.subject);
+    const DbReply reply = db_.Call("addViewStatus", fields);
+    ASSERT_EQ(reply.Status(), "addViewStatus") << c.subject << reply.failure;
+    EXPECT_EQ(db_.One("select group_concat(distinct subject) from tbl_view_status"), c.stored);
+  }
 }
 
 TEST_F(ViewStatusTest, DelViewVSRemovesOneUsersCopyOnly) {
