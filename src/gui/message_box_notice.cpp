@@ -6,7 +6,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
-#include <algorithm>
 
 #include "gui/gui_texts.h"
 #include "gui/gui_thread.h"
@@ -43,6 +42,16 @@ QList<QPointer<QMessageBox>> OpenMessageBoxes() {
   return boxes;
 }
 
+// The boxes on the screen: an answered one may linger hidden until Qt
+// deletes it.
+QList<QPointer<QMessageBox>> ShownMessageBoxes() {
+  QList<QPointer<QMessageBox>> shown;
+  for (const QPointer<QMessageBox>& box : OpenMessageBoxes()) {
+    if (box && box->isVisible()) shown << box;
+  }
+  return shown;
+}
+
 }  // namespace
 
 void MessageBoxNotice::Show(const std::string& title, const std::string& text, NoticeIcon icon) {
@@ -69,9 +78,9 @@ void MessageBoxNotice::Show(const std::string& title, const std::string& text, N
 void AwaitOpenMessageBoxes(std::chrono::milliseconds limit) {
   // Notices posted just before the end open their boxes first.
   QCoreApplication::processEvents();
-  const QList<QPointer<QMessageBox>> open = OpenMessageBoxes();
-  if (open.isEmpty()) return;
-  for (const QPointer<QMessageBox>& box : open) {
+  const QList<QPointer<QMessageBox>> shown = ShownMessageBoxes();
+  if (shown.isEmpty()) return;
+  for (const QPointer<QMessageBox>& box : shown) {
     HeadlessNotice().Show(NoticeText(*box, kTitleProperty), NoticeText(*box, kTextProperty),
                           NoticeIcon::kInformation);
   }
@@ -79,10 +88,9 @@ void AwaitOpenMessageBoxes(std::chrono::milliseconds limit) {
   QEventLoop loop;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    const QList<QPointer<QMessageBox>> still = OpenMessageBoxes();
-    const bool answered = std::ranges::none_of(
-        still, [](const QPointer<QMessageBox>& box) { return box && box->isVisible(); });
-    if (answered || std::chrono::steady_clock::now() >= deadline) loop.quit();
+    if (ShownMessageBoxes().isEmpty() || std::chrono::steady_clock::now() >= deadline) {
+      loop.quit();
+    }
   });
   poll.start(100);
   loop.exec();
