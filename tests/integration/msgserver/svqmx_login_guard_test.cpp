@@ -30,10 +30,6 @@ std::string UserInfo(std::string_view id) {
   return "UserId=" + std::string(id) + "\r\n";
 }
 
-std::string MessageLine(const MessageParts& parts) {
-  return EncodeMessageLine(parts);
-}
-
 class SvQmxLoginGuardTest : public ::testing::Test {
  protected:
   explicit SvQmxLoginGuardTest(SvQmxOptions options = {}) : system_(WithGuard(std::move(options))) {
@@ -170,7 +166,7 @@ TEST_F(SvQmxPortLimitsTest, ALineThatTricklesIsDroppedAfterTheLineTime) {
   MessageTestClient idle(system_.MessagePort());
   MessageTestClient trickling(system_.MessagePort());
   ASSERT_TRUE(system_.WaitForStatus("ClientCount=2"));
-  const std::string line = MessageLine({.cmd = "LogIn", .user_info = UserInfo("kim")});
+  const std::string line = EncodeMessageLine({.cmd = "LogIn", .user_info = UserInfo("kim")});
   const auto start = std::chrono::steady_clock::now();
   bool ended = false;
   for (char byte : line) {
@@ -226,9 +222,9 @@ TEST_F(SvQmxPortLimitsTest, OneAddressCannotHoldEitherPort) {
 
   OtherAddressSocket message_client(system_.MessagePort());
   // Served: its login is refused by the binding, not by a full port.
-  EXPECT_EQ(
-      message_client.Exchange(MessageLine({.cmd = "LogIn", .user_info = UserInfo("kim")}) + "\r\n"),
-      MessageLine({.cmd = "LogInRefused"}));
+  EXPECT_EQ(message_client.Exchange(
+                EncodeMessageLine({.cmd = "LogIn", .user_info = UserInfo("kim")}) + "\r\n"),
+            EncodeMessageLine({.cmd = "LogInRefused"}));
   OtherAddressSocket database_client(system_.Installation().Port());
   const std::string reply = database_client.Exchange(RequestLine("DBUseIsam", "noSuchOp", ""));
   EXPECT_NE(reply.find("ErrorDb"), std::string::npos) << reply;
